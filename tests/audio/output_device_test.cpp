@@ -10,36 +10,11 @@
 
 #include "audio/audio.h"
 #include "audio/support/generated_sources.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace kestrel::audio {
 namespace {
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnvironment {
- public:
-  void Set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        unsetenv(it->first.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 class OutputTest : public ::testing::Test {
  protected:
@@ -124,9 +99,8 @@ TEST_F(OutputTest, RecordingToAFolderThatDoesNotExistFails) {
 }
 
 TEST_F(OutputTest, WithoutAWorkingSoundDriverTheSdlDevicesFailCleanly) {
-  ScopedEnvironment environment;
-  environment.Set("KESTREL_AUDIO", nullptr);
-  environment.Set("SDL_AUDIODRIVER", "no-such-driver");
+  test::ScopedEnv no_null_devices("KESTREL_AUDIO", nullptr);
+  test::ScopedEnv no_driver("SDL_AUDIODRIVER", "no-such-driver");
   EXPECT_FALSE(GetDeviceInfo(1, nullptr));
   EXPECT_EQ(LastError(), kErrorDriver);
   EXPECT_FALSE(InitOutput(-1, 44100));
@@ -140,9 +114,8 @@ TEST_F(OutputTest, WithoutAWorkingSoundDriverTheSdlDevicesFailCleanly) {
 }
 
 TEST_F(OutputTest, SdlDevicesPlayThroughSdlsOwnDummyDriver) {
-  ScopedEnvironment environment;
-  environment.Set("KESTREL_AUDIO", nullptr);
-  environment.Set("SDL_AUDIODRIVER", "dummy");
+  test::ScopedEnv no_null_devices("KESTREL_AUDIO", nullptr);
+  test::ScopedEnv dummy_driver("SDL_AUDIODRIVER", "dummy");
   DeviceInfo info;
   ASSERT_TRUE(GetDeviceInfo(1, &info)) << LastError();
   EXPECT_EQ(info.name, "Default");

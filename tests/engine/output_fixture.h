@@ -17,36 +17,12 @@
 #include "speech/speech.h"
 #include "storage/settings.h"
 #include "support/noting_reader.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/message_box.h"
 
 namespace kestrel::test {
 
-// Sets an environment variable for the life of the object, restoring the old value after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    had_old_ = std::getenv(name) != nullptr;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_old_) {
-      setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_;
-  std::string old_;
-  bool had_old_ = false;
-};
 
 // Output stopped, default settings in a settings file of its own, English texts, and what the
 // player says or shows written down: message boxes in `boxes`, speech in Spoken().

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "i18n/translate.h"
+#include "support/scoped_env.h"
 
 namespace kestrel {
 namespace {
@@ -79,28 +80,6 @@ TEST_F(TranslateTest, RegistrationKeepsTheLastTextAndIgnoresOtherLanguages) {
   EXPECT_EQ(Translate("test: twice"), "second");  // English has no text: the French one
 }
 
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Set(const char* value) {
-    if (value) {
-      setenv(name_, value, 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(SystemLanguage, TheFirstLocaleVariableSetDecides) {
   struct Case {
@@ -126,9 +105,9 @@ TEST(SystemLanguage, TheFirstLocaleVariableSetDecides) {
       {"", "", "fr_FR.UTF-8", "fr"},  // empty variables are skipped
   };
   for (const Case& c : cases) {
-    ScopedEnv lc_all("LC_ALL", c.lc_all);
-    ScopedEnv lc_messages("LC_MESSAGES", c.lc_messages);
-    ScopedEnv lang("LANG", c.lang);
+    test::ScopedEnv lc_all("LC_ALL", c.lc_all);
+    test::ScopedEnv lc_messages("LC_MESSAGES", c.lc_messages);
+    test::ScopedEnv lang("LANG", c.lang);
     EXPECT_EQ(SystemLanguage(), c.expected) << (c.lc_all ? c.lc_all : "-") << " / "
                                             << (c.lc_messages ? c.lc_messages : "-") << " / "
                                             << (c.lang ? c.lang : "-");

@@ -11,35 +11,11 @@
 #include "storage/ini_document.h"
 #include "storage/ini_file.h"
 #include "storage/settings.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace kestrel::test {
 
-// Sets an environment variable for the test's duration, putting the old value back after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A settings file of its own in a temporary KESTREL_HOME, a fresh store (as in a new process),
 // English as the system language, and no yt-dlp anywhere unless the test puts one there.
