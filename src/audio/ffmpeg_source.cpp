@@ -8,6 +8,7 @@
 #include "audio/audio_error.h"
 #include "audio/ffmpeg_metadata.h"
 #include "audio/file_sources.h"
+#include "audio/library_logs.h"
 #include "audio/tag_blocks.h"
 
 extern "C" {
@@ -239,6 +240,7 @@ class FfmpegSource final : public Source {
 };
 
 bool FfmpegSource::Open(std::unique_ptr<ByteReader> reader, const std::string& name_hint) {
+  RouteLibraryLogs();
   const bool seekable = reader->Size() >= 0;
   if (seekable) {
     tags_ = ReadFileTagBlocks(*reader);

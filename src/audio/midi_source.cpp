@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 #include <fluidsynth.h>
@@ -18,6 +17,7 @@
 #include "audio/audio_error.h"
 #include "audio/byte_reader.h"
 #include "audio/file_sources.h"
+#include "audio/library_logs.h"
 
 namespace kestrel::audio {
 namespace {
@@ -29,15 +29,6 @@ constexpr int kSynthBlock = 64;
 // Longest file we measure (a player that never ends, e.g. a broken file, is cut here).
 constexpr std::int64_t kMaxFrames = std::int64_t{6} * 3600 * kSampleRate;
 constexpr std::int64_t kMaxFileBytes = 64 << 20;
-
-void SilenceFluidSynthLog() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-      fluid_set_log_function(level, nullptr, nullptr);
-    }
-  });
-}
 
 std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
@@ -255,7 +246,7 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 
 std::unique_ptr<Source> OpenMidiSource(const std::string& path, const std::string& soundfont,
                                        int max_voices, bool sinc) {
-  SilenceFluidSynthLog();
+  RouteLibraryLogs();
   auto bytes = ReadWhole(path);
   if (!bytes) {
     Fail(kErrorFileOpen);

@@ -7,6 +7,7 @@
 #include "audio/audio_error.h"
 #include "audio/channel.h"
 #include "audio/layer.h"
+#include "audio/library_logs.h"
 
 namespace kestrel::audio {
 
@@ -20,6 +21,7 @@ int open_devices = 0;
 
 bool EnsureSdlAudioLocked() {
   if (sdl_audio_up) return true;
+  RouteLibraryLogs();
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kestrel");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(kErrorDriver);
   sdl_audio_up = true;

@@ -6,4 +6,5 @@ kestrel_test(kestrel_audio_decode_tests
     ffmpeg_tags_test.cpp
     ffmpeg_codec_families_test.cpp
     midi_source_test.cpp
+    library_logs_test.cpp
   DEPS kestrel_audio)
