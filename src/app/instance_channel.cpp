@@ -64,13 +64,20 @@ class Connection : public QObject {
 }  // namespace
 
 QString InstanceServerName() {
-  const auto path = UserBaseFolder(UserFolder::Runtime) / "KestrelSingleInstance";
-  return QString::fromStdString(path.string());
+  std::string refusal;
+  const auto folder = PrivateRuntimeFolder(&refusal);
+  if (folder.empty()) {
+    LogFormat("INSTANCE", "not using %s; no hand-over between players", refusal.c_str());
+    return {};
+  }
+  return QString::fromStdString((folder / "KestrelSingleInstance").string());
 }
 
 HandOverResult HandOverToRunningPlayer(const std::vector<std::string>& paths, int timeout_ms) {
+  const QString name = InstanceServerName();
+  if (name.isEmpty()) return HandOverResult::kNoPrivateFolder;
   QLocalSocket socket;
-  socket.connectToServer(InstanceServerName());
+  socket.connectToServer(name);
   if (!socket.waitForConnected(timeout_ms)) {
     return IsNobodyListening(socket.error()) ? HandOverResult::kNoPlayer : HandOverResult::kNoAnswer;
   }
@@ -87,7 +94,7 @@ HandOverResult HandOverToRunningPlayer(const std::vector<std::string>& paths, in
 
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
   // No socket options: with them Qt binds elsewhere and renames the socket into place, which
-  // would silently replace a live player's socket. The runtime folder is private to the user.
+  // would silently replace a live player's socket. The socket's folder is private to the user.
   connect(server_, &QLocalServer::newConnection, this, &InstanceServer::AcceptConnections);
 }
 
@@ -95,6 +102,7 @@ InstanceServer::~InstanceServer() = default;
 
 bool InstanceServer::Listen() {
   const QString name = InstanceServerName();
+  if (name.isEmpty()) return false;
   if (server_->listen(name)) return true;
   if (server_->serverError() != QAbstractSocket::AddressInUseError) {
     LogFormat("INSTANCE", "cannot listen on %s: %s", name.toUtf8().constData(),

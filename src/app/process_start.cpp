@@ -50,6 +50,8 @@ bool HandOverIfAPlayerRuns(const std::vector<std::string>& items, bool allow_mul
     case HandOverResult::kNoAnswer:
       LogText("INSTANCE", "the running player does not answer; starting a further player");
       return false;
+    case HandOverResult::kNoPrivateFolder:
+      return false;  // a further player, reachable by no one
   }
   return false;
 }

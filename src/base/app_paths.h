@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 // Where the program and the user's folders are. The platform-specific answers live in
 // app_paths_linux.cpp.
@@ -11,11 +12,16 @@ std::filesystem::path ExecutablePath();
 // Folder of the running executable (where "docs" and "installed.txt" lie).
 std::filesystem::path ExecutableDir();
 
-enum class UserFolder { Config, Data, State, Cache, Runtime };
+enum class UserFolder { Config, Data, State, Cache };
 
 // The user's base folder of that kind (XDG variables, or their documented defaults under $HOME).
-// Runtime falls back to a private folder in the temporary directory.
 std::filesystem::path UserBaseFolder(UserFolder kind);
+
+// The folder for this user's sockets: $XDG_RUNTIME_DIR, which the session made private, or else
+// <temporary folder>/kestrel-<user id>, created with mode 0700 when missing. Any local user can
+// make that name first, so an existing one is used only when it is a folder (not a link) owned
+// by this user and closed to everyone else; otherwise the result is empty and `refusal` says why.
+std::filesystem::path PrivateRuntimeFolder(std::string* refusal = nullptr);
 
 // <base>/Kestrel for the kind, created when missing (a failure to create is left to the caller's
 // first write to report).

@@ -1,7 +1,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -46,14 +49,34 @@ fs::path UserBaseFolder(UserFolder kind) {
       return FromEnvOr("XDG_STATE_HOME", HomeFolder() / ".local/state");
     case UserFolder::Cache:
       return FromEnvOr("XDG_CACHE_HOME", HomeFolder() / ".cache");
-    case UserFolder::Runtime: {
-      fs::path fallback = fs::temp_directory_path() / ("kestrel-" + UserKey());
-      std::error_code ec;
-      if (fs::create_directories(fallback, ec)) ::chmod(fallback.c_str(), 0700);
-      return FromEnvOr("XDG_RUNTIME_DIR", fallback);
-    }
   }
   return {};
+}
+
+fs::path PrivateRuntimeFolder(std::string* refusal) {
+  if (fs::path session = FromEnvOr("XDG_RUNTIME_DIR", {}); !session.empty()) return session;
+  std::error_code ec;
+  fs::path temporary = fs::temp_directory_path(ec);
+  if (ec) temporary = "/tmp";  // TMPDIR names no folder
+  const fs::path folder = temporary / ("kestrel-" + UserKey());
+  const auto refuse = [&](const std::string& why) {
+    if (refusal) *refusal = folder.string() + ": " + why;
+    return fs::path();
+  };
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return refuse(std::strerror(errno));
+  // lstat: a link is judged as itself, never by the folder it points to.
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) return refuse(std::strerror(errno));
+  if (!S_ISDIR(info.st_mode)) return refuse("it is not a folder of its own (a link or a file)");
+  if (info.st_uid != ::getuid()) {
+    return refuse("it belongs to another user (user id " + std::to_string(info.st_uid) + ")");
+  }
+  if ((info.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return refuse(std::string("other users may use it (mode ") + mode + ")");
+  }
+  return folder;
 }
 
 fs::path KestrelFolder(UserFolder kind) {

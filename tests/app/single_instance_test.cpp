@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "app/instance_channel.h"
 #include "app/main_window_fixture.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace kestrel::test {
@@ -124,6 +126,55 @@ TEST(InstanceServer, TakesOverASocketLeftByAPlayerThatEnded) {
   InstanceServer second;
   EXPECT_FALSE(second.Listen()) << "a live player keeps its name";
   qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+// Without XDG_RUNTIME_DIR the socket lives in <temporary folder>/kestrel-<uid>, a name any local
+// user can take first.
+class FallbackRuntimeFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { StartLogger(); }
+
+  TempFolder tmp;
+  ScopedEnv tmpdir{"TMPDIR", tmp.path().c_str()};
+  ScopedEnv no_session_folder{"XDG_RUNTIME_DIR", nullptr};
+  std::filesystem::path folder = tmp.path() / ("kestrel-" + std::to_string(::getuid()));
+};
+
+TEST_F(FallbackRuntimeFolder, OneOpenToOthersNeitherReceivesPathsNorServes) {
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);  // made first by another user, open to all
+  {
+    // That user listens where the player would: the paths handed over would reach them.
+    QLocalServer taker;
+    ASSERT_TRUE(taker.listen(QString::fromStdString((folder / "KestrelSingleInstance").string())));
+    HandOverToRunningPlayer({"/home/someone/private.mp3"}, 300);
+    EXPECT_FALSE(taker.waitForNewConnection(0)) << "a path went to a socket another user made";
+  }
+  // Nor does the player listen there, where anyone could hand it files.
+  InstanceServer server;
+  EXPECT_FALSE(server.Listen());
+  EXPECT_FALSE(std::filesystem::exists(folder / "KestrelSingleInstance"));
+  EXPECT_NE(ReadWholeFile(LogPath()).find("[INSTANCE] not using " + folder.string()), std::string::npos);
+}
+
+TEST_F(FallbackRuntimeFolder, OneOfOurOwnIsMadePrivateAndServes) {
+  InstanceServer server;
+  ASSERT_TRUE(server.Listen());
+  struct stat info {};
+  ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::exists(folder / "KestrelSingleInstance"));
+}
+
+TEST_F(FallbackRuntimeFolder, IsNotMadeWhenTheSessionHasARuntimeFolder) {
+  TempFolder session;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", session.path().c_str());
+  EXPECT_EQ(HandOverToRunningPlayer({}, 300), HandOverResult::kNoPlayer);
+  InstanceServer server;
+  ASSERT_TRUE(server.Listen());
+  EXPECT_TRUE(std::filesystem::exists(session.path() / "KestrelSingleInstance"));
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace
