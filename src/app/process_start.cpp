@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <clocale>
 #include <cstdlib>
+#include <iostream>
 
 #include "app/command_line_items.h"
 #include "app/instance_channel.h"
@@ -10,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/pending_steps.h"
 #include "app/screen_reader_probe.h"
+#include "app/terminal_output.h"
 #include "app/termination_signals.h"
 #include "diag/logger.h"
 #include "i18n/translate.h"
@@ -59,6 +61,7 @@ bool HandOverIfAPlayerRuns(const std::vector<std::string>& items, bool allow_mul
 }  // namespace
 
 int RunKestrel(int argc, char** argv) {
+  if (const auto exit_code = AnswerInformationOptions(argc, argv, std::cout)) return *exit_code;
   UseOffscreenWithoutDisplay();
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   std::setlocale(LC_NUMERIC, "C");  // numbers in files and libmpv are always written with a point
@@ -75,6 +78,7 @@ int RunKestrel(int argc, char** argv) {
   }
 
   RegisterAllTranslations();
+  NoteWhereFilesAreOnFirstStart(std::cout);
   LoadSettings();
   if (TheSettings().register_file_types) pending::RegisterAllFileTypes();
   LoadHotkeys();
