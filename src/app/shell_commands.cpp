@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/shell_state.h"
 #include "base/app_paths.h"
+#include "diag/logger.h"
 #include "i18n/translate.h"
 #include "playlist/navigation.h"
 #include "speech/speech.h"
@@ -14,8 +15,10 @@ namespace {
 
 void OpenDocument(const char* file_name, const char* failure, const char* caption) {
   const auto path = ExecutableDir() / "docs" / file_name;
-  if (OpenWithDesktop(path)) return;
-  ShowMessageBox(Shell().main_window, {Translate(failure), Translate(caption), MessageIcon::Warning});
+  OpenWithDesktop(path, [path, failure, caption](const std::string& reason) {
+    LogFormat("SHELL", "could not open %s: %s", path.c_str(), reason.c_str());
+    ShowMessageBox(Shell().main_window, {Translate(failure), Translate(caption), MessageIcon::Warning});
+  });
 }
 
 }  // namespace

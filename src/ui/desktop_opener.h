@@ -2,14 +2,19 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 // Opens a document with the program the desktop associates with it (the readme, the manuals).
 namespace kestrel {
 
-// False when the file is missing or the desktop could not open it.
-bool OpenWithDesktop(const std::filesystem::path& file);
+// The answer comes later, on the user-interface thread: `failed` gets the reason when the file
+// is missing, the desktop has no opener, or the opener found no program for the file. An opener
+// still running after a few seconds is showing the file itself, which counts as opened.
+using OpenFailed = std::function<void(const std::string& reason)>;
+void OpenWithDesktop(const std::filesystem::path& file, OpenFailed failed);
 
-// Tests see the request instead of a program starting. nullptr restores the real opener.
+// Tests see the request instead of a program starting; a false answer fails the opening at
+// once. nullptr restores the real opener.
 using DesktopOpener = std::function<bool(const std::filesystem::path&)>;
 void SetDesktopOpenerForTesting(DesktopOpener opener);
 

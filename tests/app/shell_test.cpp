@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "base/post_to_ui.h"
 #include "base/ui_messages.h"
 #include "speech/speech.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace kestrel::test {
@@ -132,6 +134,45 @@ TEST_F(ShellTest, ReadmeAndManualOpenTheDocumentsOrSayWhyNot) {
   EXPECT_EQ(boxes[0].text, "Could not open readme.txt. Make sure the docs folder is present beside the kestrel program.");
   EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
   EXPECT_EQ(boxes[1].caption, "Manual");
+}
+
+// The real opener asks the desktop's xdg-open (here a stand-in on PATH, answering as xdg-open
+// does) and believes its answer: a desktop without a viewer for the file is a failure.
+TEST_F(ShellTest, TheDesktopsOpenerDecidesWhetherADocumentOpened) {
+  SetDesktopOpenerForTesting(nullptr);
+  TempFolder bin;
+  ScopedEnv path("PATH", bin.path().c_str());
+  const auto wait_for = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) RunEventLoopFor(20);
+    return done();
+  };
+  const auto log_says = [](const std::string& text) { return ReadWholeFile(LogPath()).find(text) != std::string::npos; };
+
+  // No xdg-open at all.
+  DispatchCommand(cmd::kReadme);
+  ASSERT_TRUE(wait_for([&] { return boxes.size() == 1; }));
+  EXPECT_EQ(boxes[0].caption, "Readme");
+  EXPECT_TRUE(log_says("xdg-open")) << ReadWholeFile(LogPath());
+
+  const auto opener = bin.Write("xdg-open",
+                                "#!/bin/sh\n"
+                                "printf '%s\\n' \"$1\" >> \"${0%/*}/asked\"\n"
+                                "[ -f \"${0%/*}/no-viewer\" ] || exit 0\n"
+                                "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                "exit 3\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  DispatchCommand(cmd::kManual);
+  ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(bin.path() / "asked"); }));
+  RunEventLoopFor(500);
+  EXPECT_EQ(boxes.size(), 1u) << "the desktop opened it";
+  EXPECT_EQ(ReadWholeFile(bin.path() / "asked"), (ExecutableDir() / "docs" / "manual_en.html").string() + "\n");
+
+  bin.Write("no-viewer", "");
+  DispatchCommand(cmd::kManual);
+  ASSERT_TRUE(wait_for([&] { return boxes.size() == 2; }));
+  EXPECT_EQ(boxes[1].caption, "Manual");
+  EXPECT_EQ(boxes[1].text, "Could not open the manual. Make sure the docs folder is present beside the kestrel program.");
+  EXPECT_TRUE(log_says("no method available for opening")) << ReadWholeFile(LogPath());
 }
 
 TEST_F(ShellTest, CommandsNotBuiltYetOnlyLeaveALogLine) {
