@@ -39,10 +39,15 @@ inline std::string SetLocaleUntracked(const char* name) {
   return result ? result : "";
 }
 
-// Makes fr_FR.UTF-8 the C and C++ locale for the test's duration, compiling it into a scratch
-// folder when the system lacks it; `active` tells whether a comma really is the decimal mark.
+// Makes fr_FR.UTF-8 the C and C++ locale for the test's duration, compiling it with localedef
+// into a scratch folder (used through LOCPATH) when the system has not generated it, so the tests
+// run on every machine; `active` tells whether a comma really is the decimal mark.
 class FrenchLocale {
  public:
+  static constexpr const char* kCannotMake =
+      "fr_FR.UTF-8 could not be made: localedef needs the locale sources of Debian's locales "
+      "package (scripts/install-deps installs it)";
+
   FrenchLocale() {
     if (SetLocaleUntracked("fr_FR.UTF-8").empty()) {
       const std::string out = (scratch_.path() / "fr_FR.UTF-8").string();

@@ -291,7 +291,7 @@ TEST_F(ListFile, DeletingAnUnlistedPresetStillRemovesItsSection) {
 
 TEST(Presets, NumbersUseAPointUnderAFrenchLocale) {
   test::FrenchLocale french;
-  if (!french.active()) GTEST_SKIP() << "fr_FR.UTF-8 is neither installed nor buildable here";
+  ASSERT_TRUE(french.active()) << test::FrenchLocale::kCannotMake;
   EffectPreset preset;
   preset.pitch = -1.5f;
   preset.params[11] = 2.25f;
@@ -377,7 +377,7 @@ TEST(Session, HandEditedStateIsReadSafely) {
 
 TEST(Session, PositionsUseAPointUnderAFrenchLocale) {
   test::FrenchLocale french;
-  if (!french.active()) GTEST_SKIP() << "fr_FR.UTF-8 is neither installed nor buildable here";
+  ASSERT_TRUE(french.active()) << test::FrenchLocale::kCannotMake;
   IniDocument document;
   ASSERT_TRUE(WriteSessionState(document, {"/m/a.mp3"}, 0, 125.5));
   EXPECT_EQ(document.Find("State", "LastPosition"), "125.50");

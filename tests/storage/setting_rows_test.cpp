@@ -250,7 +250,7 @@ TEST(SettingRows, ASaveRewritesHandEditedValuesNobodyChanged) {
 
 TEST(SettingRows, NumbersIgnoreAFrenchLocale) {
   test::FrenchLocale french;
-  if (!french.active()) GTEST_SKIP() << "fr_FR.UTF-8 is neither installed nor buildable here";
+  ASSERT_TRUE(french.active()) << test::FrenchLocale::kCannotMake;
   EXPECT_EQ(FormatFixed(125.5, 2), "125.50");
   EXPECT_DOUBLE_EQ(ParseLeadingFraction("125.50"), 125.5);
 

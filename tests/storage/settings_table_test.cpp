@@ -362,7 +362,7 @@ TEST(SettingsTable, EveryRowSavesAndLoadsBack) {
 TEST(SettingsTable, NumbersAreWrittenWithAPointUnderAFrenchLocale) {
   const Settings changed = EveryFieldChanged();
   test::FrenchLocale french;
-  if (!french.active()) GTEST_SKIP() << "fr_FR.UTF-8 is neither installed nor buildable here";
+  ASSERT_TRUE(french.active()) << test::FrenchLocale::kCannotMake;
 
   IniDocument document;
   ASSERT_TRUE(SaveSettingRows(document, SettingsTable(), changed));
