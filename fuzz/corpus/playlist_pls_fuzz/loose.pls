@@ -1,0 +1,5 @@
+[Playlist]
+file3 = c.mp3
+FILE1=a.mp3
+NumberOfEntries=9
+file2=

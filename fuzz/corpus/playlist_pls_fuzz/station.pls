@@ -1,0 +1,9 @@
+[playlist]
+NumberOfEntries=2
+File1=http://radio.example:8000/stream
+Title1=Radio
+Length1=-1
+File2=Music/été.mp3
+Title2=Été
+Length2=215
+Version=2
