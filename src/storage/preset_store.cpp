@@ -126,9 +126,9 @@ std::optional<EffectPreset> ReadPresetSection(const IniDocument& document, std::
                                      current.dsp_enabled[i]);
   }
   for (int id = 1; id < kEffectParameterCount; ++id) {
-    auto raw = PresetValue(document, section, NumberedKey("Param", id));
-    if (raw && raw->empty()) raw.reset();  // an empty value keeps the current one
-    preset.params[id] = FractionOr(raw, current.params[id]);
+    const auto raw = PresetValue(document, section, NumberedKey("Param", id));
+    // An empty value keeps the current one.
+    preset.params[id] = raw && !raw->empty() ? FractionOr(raw, current.params[id]) : current.params[id];
   }
   return preset;
 }
