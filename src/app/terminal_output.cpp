@@ -36,7 +36,8 @@ constexpr std::string_view kUsage =
     "                            (default ~/.local/share); a portable one beside the program\n"
     "  XDG_STATE_HOME            the log is Kestrel/kestrel.log there (default ~/.local/state)\n"
     "  XDG_RUNTIME_DIR           the folder of the socket a second start hands its items\n"
-    "                            through; without it, the private folder /tmp/kestrel-<user id>\n";
+    "                            through; without it, the private folder kestrel-<user id>\n"
+    "                            in /tmp (or TMPDIR)\n";
 
 }  // namespace
 
