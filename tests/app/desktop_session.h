@@ -196,8 +196,9 @@ class DesktopSessionTest : public ::testing::Test {
   // The player on this desktop, its settings and log in the temporary home, on the null audio
   // device. `more` adds to or overrides its environment.
   void StartKestrel(const std::vector<std::string>& files, const QProcessEnvironment& more = {}) {
-    // The desktop's D-Bus library keeps a buffer for the life of the process.
-    const auto suppressions = home_.Write("lsan.supp", "leak:libdbus-1.so\n");
+    // The desktop's D-Bus library, and Qt's accessibility bridge over it once a screen reader
+    // talks to it, keep buffers for the life of the process.
+    const auto suppressions = home_.Write("lsan.supp", "leak:libdbus-1.so\nleak:libQt6DBus.so\n");
     QProcessEnvironment environment = Environment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");

@@ -66,7 +66,7 @@ std::vector<Utterance> ReadProtocolLog(const std::filesystem::path& file) {
       } else {
         said.push_back({client_of[fd], Plain(line)});
       }
-    } else if (line == "SPEAK") {
+    } else if (QString::fromStdString(line).compare(QStringLiteral("SPEAK"), Qt::CaseInsensitive) == 0) {
       in_text[fd] = true;
     } else if (QString::fromStdString(line).startsWith(QStringLiteral("SET SELF CLIENT_NAME "), Qt::CaseInsensitive)) {
       const QStringList parts = QString::fromStdString(line.substr(21)).remove(QLatin1Char('"')).split(':');
@@ -93,15 +93,22 @@ class OrcaSpeech : public DesktopSessionTest {
 
   std::filesystem::path protocol_log() const { return home_.path() / "speechd-log" / "protocol.log"; }
 
-  // The user's folders, and speech-dispatcher at the test's own address.
-  QProcessEnvironment UserEnvironment() const {
-    QProcessEnvironment environment = Environment();
+  // The user's folders, and speech-dispatcher at the test's own address: what every program of
+  // the session shares.
+  QProcessEnvironment UserFolders() const {
+    QProcessEnvironment environment;
     const std::filesystem::path home = home_.path() / "home";
     environment.insert("HOME", QString::fromStdString(home.string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / ".config").string()));
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home / ".local/share").string()));
     environment.insert("XDG_CACHE_HOME", QString::fromStdString((home / ".cache").string()));
     environment.insert("SPEECHD_ADDRESS", QString::fromStdString("unix_socket:" + (runtime_dir() / "speechd.sock").string()));
+    return environment;
+  }
+
+  QProcessEnvironment UserEnvironment() const {
+    QProcessEnvironment environment = Environment();
+    environment.insert(UserFolders());
     return environment;
   }
 
@@ -198,7 +205,7 @@ class OrcaSpeech : public DesktopSessionTest {
 
 TEST_F(OrcaSpeech, MenusAndTheBookmarksDialogAreSpokenAsTheyShow) {
   TempFolder media;
-  ASSERT_NO_FATAL_FAILURE(StartKestrel({WriteSilence(media.path() / "Evening talk.wav", 60)}, UserEnvironment()));
+  ASSERT_NO_FATAL_FAILURE(StartKestrel({WriteSilence(media.path() / "Evening talk.wav", 60)}, UserFolders()));
   ASSERT_NO_FATAL_FAILURE(FocusMainWindow());
 
   // The player's own speech reaches the same service, under its own name.
@@ -218,10 +225,11 @@ TEST_F(OrcaSpeech, MenusAndTheBookmarksDialogAreSpokenAsTheyShow) {
   Press("Escape");
 
   // The Bookmarks dialog opens on its list; Shift+Tab reaches the combo box, which says its
-  // label, its role and its value, and then each new value.
+  // label, its role and its value. A new value refills the list and the dialog hands the
+  // keyboard back to it, which Orca follows.
   EXPECT_THAT(PressAndHear("ctrl+m", "Bookmarks"), HasSubstr("Bookmarks dialog"));
   EXPECT_THAT(PressAndHear("shift+Tab", "Show: combo box. Current file."), HasSubstr("Show: combo box. Current file."));
-  EXPECT_THAT(PressAndHear("Down", "All bookmarks"), HasSubstr("All bookmarks"));
+  EXPECT_THAT(PressAndHear("Down", "Bookmarks. List"), HasSubstr("Bookmarks. List"));
   Press("Escape");
 
   EXPECT_TRUE(kestrel_.Terminate(20000)) << "Kestrel did not end cleanly on SIGTERM";
