@@ -140,6 +140,7 @@ void AddRecentSubmenu(QMenu& menu, const char* title) {
 void BuildMenuBar(QMainWindow& window, const std::function<void(int)>& on_command) {
   QMenuBar* bar = window.menuBar();
   bar->setObjectName(QStringLiteral("menu_bar"));
+  bar->setAccessibleName(QStringLiteral("Menu bar"));  // relabelled with the menus
   for (const PopupMenu& popup : kMenuBar) {
     QMenu* menu = bar->addMenu(QString::fromUtf8(popup.title));
     for (const MenuEntry& entry : popup.entries) {

@@ -20,6 +20,7 @@
 #include "speech/speech.h"
 #include "storage/hotkey_store.h"
 #include "storage/settings.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/message_box.h"
 #include "ui/ui_wait_loop.h"
 
@@ -67,6 +68,7 @@ int RunKestrel(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");  // numbers in files and libmpv are always written with a point
   QApplication::setQuitOnLastWindowClosed(false);  // hiding to the tray must not end the player
   QApplication::setApplicationName(QStringLiteral("Kestrel"));
+  InstallAccessibleInterfaces();  // menus and combo boxes as a screen reader needs them
 
   StartLogger();
   const bool allow_multiple = ReadAllowMultipleInstances();

@@ -67,8 +67,6 @@ BookmarksDialog::BookmarksDialog(QWidget* owner) : QDialog(owner) {
   setSizeGripEnabled(true);
 
   RelabelDialog(*this);
-  // A combo box reads out its current text; the screen reader should also hear what it filters.
-  filter_->setAccessibleName(show_label->text().remove(QLatin1Char('&')));
   list_->setAccessibleName(Text(Translate("Bookmarks")));
   filter_->addItem(Text(Translate("Current file")));
   filter_->addItem(Text(Translate("All bookmarks")));

@@ -7,6 +7,7 @@ namespace kestrel {
 namespace {
 
 constexpr TranslationRow kRows[] = {
+    {"Menu bar", nullptr, "Barre de menus"},
     // File menu
     {"&File", nullptr, "&Fichier"},
     {"&Open...\tCtrl+O", nullptr, "&Ouvrir...\tCtrl+O"},

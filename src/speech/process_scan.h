@@ -14,8 +14,14 @@ namespace kestrel {
 // Fenrir are Python programs, so either form can appear.
 bool ProcessRunsProgram(std::string_view comm, std::string_view cmdline, std::string_view name);
 
-// Whether any process under proc_root (normally /proc) runs the program `name`. Processes that
-// vanish or cannot be read while scanning are skipped.
-bool IsProgramRunning(std::string_view name, const std::filesystem::path& proc_root = "/proc");
+// The user this process runs as.
+unsigned CurrentUserId();
+
+// Whether a process of user `uid` under proc_root (normally /proc) runs the program `name`.
+// Only the given user's processes count: another user's screen reader (the login screen's Orca,
+// say) speaks on that user's session, not on ours. Processes that vanish or cannot be read while
+// scanning are skipped.
+bool IsProgramRunning(std::string_view name, const std::filesystem::path& proc_root = "/proc",
+                      unsigned uid = CurrentUserId());
 
 }  // namespace kestrel

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -52,6 +55,12 @@ bool IsAllDigits(const std::string& text) {
   return true;
 }
 
+// A process folder belongs to the user the process runs as.
+bool OwnedBy(const std::filesystem::path& folder, unsigned uid) {
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && info.st_uid == uid;
+}
+
 }  // namespace
 
 bool ProcessRunsProgram(std::string_view comm, std::string_view cmdline, std::string_view name) {
@@ -71,14 +80,16 @@ bool ProcessRunsProgram(std::string_view comm, std::string_view cmdline, std::st
   }
 }
 
-bool IsProgramRunning(std::string_view name, const std::filesystem::path& proc_root) {
+unsigned CurrentUserId() { return static_cast<unsigned>(::getuid()); }
+
+bool IsProgramRunning(std::string_view name, const std::filesystem::path& proc_root, unsigned uid) {
   std::error_code ec;
   std::filesystem::directory_iterator entries(proc_root, ec);
   if (ec) return false;
   for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) return false;
     const std::filesystem::path& folder = it->path();
-    if (!IsAllDigits(folder.filename().string())) continue;
+    if (!IsAllDigits(folder.filename().string()) || !OwnedBy(folder, uid)) continue;
     if (ProcessRunsProgram(ReadSmallFile(folder / "comm"), ReadSmallFile(folder / "cmdline"),
                            name)) {
       return true;

@@ -67,7 +67,10 @@ void RelabelControl(QWidget& widget) {
 }  // namespace
 
 void RelabelMenu(QWidget& menu_owner) {
-  for (QMenuBar* bar : menu_owner.findChildren<QMenuBar*>()) RelabelActions(bar->actions());
+  for (QMenuBar* bar : menu_owner.findChildren<QMenuBar*>()) {
+    RelabelActions(bar->actions());
+    Relabel(bar->accessibleName(), [&](const QString& t) { bar->setAccessibleName(t); });
+  }
 }
 
 void RelabelDialog(QWidget& dialog) {

@@ -1,6 +1,7 @@
 #include "speech/process_scan.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -52,6 +53,22 @@ TEST(ProcessScan, ScansNumberedProcessFoldersOnly) {
   EXPECT_TRUE(IsProgramRunning("orca", proc.path()));
   EXPECT_FALSE(IsProgramRunning("fenrir", proc.path()));
   EXPECT_FALSE(IsProgramRunning("orca", proc.path() / "missing"));
+}
+
+TEST(ProcessScan, CountsOnlyTheGivenUsersProcesses) {
+  // The login screen's Orca runs as another user: it speaks there, not on our session.
+  test::TempFolder proc;
+  proc.Write("4242/comm", "orca\n");
+  proc.Write("4242/cmdline", "/usr/bin/python3\0/usr/bin/orca\0"s);
+  const unsigned me = CurrentUserId();
+
+  EXPECT_TRUE(IsProgramRunning("orca", proc.path(), me));
+  EXPECT_FALSE(IsProgramRunning("orca", proc.path(), me + 1));
+  // Where the test may give the folder away (it runs as root), the default user is ours too.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((proc.path() / "4242").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(IsProgramRunning("orca", proc.path()));
+  }
 }
 
 TEST(ProcessScan, FindsThisVeryProcessInTheRealProcTable) {

@@ -8,12 +8,14 @@
 #include <filesystem>
 
 #include "support/test_environment.h"
+#include "ui/accessible_interfaces.h"
 
 int main(int argc, char** argv) {
   kestrel::test::PrepareTestEnvironment();
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setQuitOnLastWindowClosed(false);
+  kestrel::InstallAccessibleInterfaces();  // as the program does
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   std::error_code ec;
