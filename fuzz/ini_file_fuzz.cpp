@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/item_lines.h"
 #include "storage/hotkey_store.h"
 #include "storage/ini_document.h"
 #include "storage/ini_values.h"
@@ -45,6 +46,14 @@ std::string LineSafe(std::string_view bytes) {
 bool AllWritable(const std::vector<std::string>& values) {
   for (const std::string& value : values) {
     if (!IniDocument::CanHoldValue(value)) return false;
+  }
+  return true;
+}
+
+// Paths and addresses: a local file whose name a line cannot hold is written as its file URL.
+bool AllItemsWritable(const std::vector<std::string>& items) {
+  for (const std::string& item : items) {
+    if (!kestrel::ItemAsLine(item)) return false;
   }
   return true;
 }
@@ -86,7 +95,7 @@ void CheckLists(const IniDocument& document) {
   Check(recent.size() <= static_cast<std::size_t>(kestrel::kMaxRecentFiles));
   IniDocument recent_saved;
   kestrel::WriteRecentFiles(recent_saved, recent);
-  if (AllWritable(recent)) Check(kestrel::ReadRecentFiles(recent_saved) == recent);
+  if (AllItemsWritable(recent)) Check(kestrel::ReadRecentFiles(recent_saved) == recent);
 
   const std::vector<std::string> names = kestrel::ReadPresetNames(document);
   IniDocument names_saved;
@@ -108,7 +117,7 @@ void CheckLists(const IniDocument& document) {
   IniDocument session_saved;
   kestrel::WriteSessionState(session_saved, session.tracks, session.current_track,
                              session.last_position);
-  if (AllWritable(session.tracks)) {
+  if (AllItemsWritable(session.tracks)) {
     Check(kestrel::ReadSessionState(session_saved).tracks == session.tracks);
   }
 }

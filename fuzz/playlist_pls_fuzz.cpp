@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/item_lines.h"
 #include "base/utf8.h"
 #include "playlist/playlist_text.h"
 
@@ -24,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(entries.size() <= 1000);
   for (const std::string& entry : entries) {
     Check(!entry.empty());
-    Check(entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
+    Check(!kestrel::HoldsControlCharacter(entry));
     Check(kestrel::IsValidUtf8(entry));
     const std::string resolved = kestrel::ResolvePlaylistEntry(entry, "/lists/");
-    Check(resolved == entry || resolved == "/lists/" + entry);
+    Check(resolved == entry || resolved == "/lists/" + entry || kestrel::PathOfFileUrl(entry) == resolved);
   }
   return 0;
 }

@@ -2,30 +2,23 @@
 
 #include <filesystem>
 
+#include "base/absolute_path.h"
 #include "base/utf8.h"
 #include "diag/logger.h"
-#include "playlist/folder_scan.h"
-#include "playlist/media_extensions.h"
-#include "playlist/playlist_file.h"
 
 namespace kestrel {
+namespace {
 
-bool IsAcceptableItem(const std::string& item) {
-  if (item.rfind("http://", 0) == 0 || item.rfind("https://", 0) == 0) return true;
-  std::error_code ec;
-  return !item.empty() && std::filesystem::exists(item, ec);
+bool IsWebAddress(const std::string& item) {
+  return item.rfind("http://", 0) == 0 || item.rfind("https://", 0) == 0;
 }
 
-std::vector<std::string> ExpandItem(const std::string& item) {
-  if (IsPlaylistFile(item)) return ReadPlaylistFile(item);
-  // A folder stands for the playable files under it, as Add Folder takes them.
+}  // namespace
+
+bool IsAcceptableItem(const std::string& item) {
+  if (IsWebAddress(item)) return true;
   std::error_code ec;
-  if (std::filesystem::is_directory(item, ec)) {
-    std::vector<std::string> files;
-    AddFolderTree(item, files);
-    return files;
-  }
-  return {item};
+  return !item.empty() && std::filesystem::exists(item, ec);
 }
 
 std::vector<std::string> CommandLineItems(int argc, char** argv) {
@@ -37,7 +30,8 @@ std::vector<std::string> CommandLineItems(int argc, char** argv) {
       LogText("START", "skipped a command-line argument that is not UTF-8");
       continue;
     }
-    if (IsAcceptableItem(argument)) items.push_back(std::move(argument));
+    if (!IsAcceptableItem(argument)) continue;
+    items.push_back(IsWebAddress(argument) ? std::move(argument) : AbsolutePath(argument));
   }
   return items;
 }

@@ -9,11 +9,9 @@ namespace kestrel {
 // or an http(s) address.
 bool IsAcceptableItem(const std::string& item);
 
-// A playlist file stands for its entries, a folder for the playable files under it; anything
-// else is one item.
-std::vector<std::string> ExpandItem(const std::string& item);
-
-// The acceptable arguments after the program name, in order; the others are skipped.
+// The acceptable arguments after the program name, in order, the others skipped. A relative path
+// is made absolute against this process's folder: the running player it may be handed to, and
+// the session and Recent Files, must find the same file from wherever they look.
 std::vector<std::string> CommandLineItems(int argc, char** argv);
 
 }  // namespace kestrel

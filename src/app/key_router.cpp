@@ -11,7 +11,9 @@
 #include "app/main_window.h"
 #include "app/pending_steps.h"
 #include "app/shell_state.h"
+#include "base/off_ui_thread.h"
 #include "base/post_to_ui.h"
+#include "engine/url_open_attempts.h"
 #include "speech/speech.h"
 
 namespace kestrel {
@@ -33,6 +35,13 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
   if (Shell().keyboard_help && stroke.qt_key != Qt::Key_F12) {
     const std::string description = DescribeKey(stroke);
     if (!description.empty()) Speak(description, true);
+    return true;
+  }
+  if (stroke.qt_key == Qt::Key_Escape && stroke.modifiers == kNoModifier &&
+      (UrlOpenPending() || SlowWorkPending())) {
+    // Escape calls off what keeps the player waiting: a station connecting, files being read.
+    CancelPendingUrlOpen();
+    CallOffSlowWork();
     return true;
   }
   if (stroke.qt_key == Qt::Key_F10 && stroke.modifiers == kNoModifier) {

@@ -10,6 +10,7 @@
 
 #include "app/command_dispatch.h"
 #include "app/command_line_items.h"
+#include "base/off_ui_thread.h"
 #include "app/command_ids.h"
 #include "app/menu_bar.h"
 #include "app/pending_steps.h"
@@ -28,7 +29,10 @@
 #include "engine/stream_metadata.h"
 #include "engine/transport_hooks.h"
 #include "engine/url_open_attempts.h"
+#include "engine/media_item.h"
 #include "playlist/folder_scan.h"
+#include "playlist/given_items_reading.h"
+#include "playlist/media_sources.h"
 #include "playlist/navigation.h"
 #include "playlist/playback_state.h"
 #include "playlist/playlist_manager_dialog.h"
@@ -53,12 +57,7 @@ struct PostedMessageEvent : QEvent {
 
 constexpr std::uint32_t kDirectHandOverWindowMs = 300;
 
-// With "load the whole folder" on, one file brings its folder's playable files and plays from it.
-void PlayFolderOf(const std::string& file) {
-  std::vector<std::string> folder;
-  const int index = LoadFolderOf(file, folder);
-  ReplacePlaylist(std::move(folder), index);
-}
+bool IsLocalPath(const std::string& item) { return !item.empty() && item.front() == '/'; }
 
 }  // namespace
 
@@ -124,18 +123,77 @@ bool MainWindow::Create() {
   SetTimer(kTimerStatusLine, 250);
   SetTimer(kTimerSchedule, 60000);
   Shell().start_tick = TickCount();
+  RefreshStatusLine();
+  created_ = true;
+  return true;
+}
 
-  Playlist& playlist = ThePlaylist();
-  if (TheSettings().load_folder && playlist.items.size() == 1) {
-    PlayFolderOf(playlist.items.front());
-  } else if (!playlist.items.empty()) {
-    PlayItem(0, true);
+void MainWindow::StartPlaying(std::vector<std::string> command_line) {
+  // The first item opens only now, with the window up: a station that connects but says
+  // nothing, or a list on a file system that does not answer, must not keep the window away.
+  starting_ = true;
+  start_has_items_ = !command_line.empty();
+  joining_ = std::move(command_line);
+  std::optional<std::vector<std::string>> items = ReadJoiningItems();
+  starting_ = false;
+  if (!items) {
+    // Called off by the user, or by a list chosen meanwhile, which plays instead.
+    ReplaceWithWaitingList();
+  } else if (!items->empty()) {
+    PlayGivenItems(std::move(*items));
   }
   RefreshStatusLine();
   if (TheSettings().check_for_updates) pending::StartUpdateCheck();
   pending::StartYtDlpVersionCheck();
-  created_ = true;
-  return true;
+  if (items && ThePlaylist().items.empty()) LoadPlaybackState();
+}
+
+std::optional<std::vector<std::string>> MainWindow::ReadJoiningItems() {
+  std::vector<std::string> items;
+  // Paths that join while a reading runs are read by the next round.
+  while (!joining_.empty()) {
+    std::optional<std::vector<std::string>> read = ReadGivenItemsWhileUiAnswers(std::exchange(joining_, {}));
+    if (!read) {
+      joining_.clear();
+      return std::nullopt;
+    }
+    items.insert(items.end(), std::make_move_iterator(read->begin()), std::make_move_iterator(read->end()));
+  }
+  return items;
+}
+
+void MainWindow::AppendJoiningItems() {
+  if (reading_joins_ || starting_) return;  // the reading under way takes them
+  reading_joins_ = true;
+  std::optional<std::vector<std::string>> items = ReadJoiningItems();
+  reading_joins_ = false;
+  if (!items) {
+    ReplaceWithWaitingList();
+    return;
+  }
+  std::vector<std::string>& playlist = ThePlaylist().items;
+  playlist.insert(playlist.end(), std::make_move_iterator(items->begin()), std::make_move_iterator(items->end()));
+}
+
+void MainWindow::PlayGivenItems(std::vector<std::string> items) {
+  if (!TheSettings().load_folder || items.size() != 1) {
+    // The item being left saves its position before the list is replaced.
+    ReplacePlaylist(std::move(items), 0);
+    return;
+  }
+  // With "load the whole folder" on, one file brings its folder's playable files and plays from
+  // it; listing a folder is slow work too.
+  std::optional<PlaylistChoice> folder = ReadWhileUiAnswers<PlaylistChoice>(
+      [file = std::move(items.front())](const std::atomic<bool>&) {
+        PlaylistChoice choice;
+        choice.start_index = LoadFolderOf(file, choice.items);
+        return choice;
+      });
+  if (!folder) {
+    ReplaceWithWaitingList();
+    return;
+  }
+  ReplacePlaylist(std::move(folder->items), folder->start_index);
 }
 
 void MainWindow::AbandonCreation() {
@@ -179,10 +237,11 @@ void MainWindow::Destroy() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (UrlOpenPending()) {
-    // An internet stream is still connecting, inside a nested wait further down the stack:
-    // call it off and close once that wait has returned.
+  if (UrlOpenPending() || SlowWorkPending()) {
+    // An internet stream is still connecting, or the given files are being read, inside a
+    // nested wait further down the stack: call it off and close once that wait has returned.
     CancelPendingUrlOpen();
+    CallOffSlowWork();
     event->ignore();
     QTimer::singleShot(0, this, [this] { close(); });
     return;
@@ -249,29 +308,48 @@ void MainWindow::OnHandOver(const HandOverFrame& frame) {
     return;
   }
   if (!IsAcceptableItem(frame.path)) return;
-  const Settings& settings = TheSettings();
-  Playlist& playlist = ThePlaylist();
-  const std::uint32_t since_start = TickCount() - Shell().start_tick;
-  const std::vector<std::string> items = ExpandItem(frame.path);
-  if (!settings.disable_batch_delay && since_start < kDirectHandOverWindowMs && !playlist.items.empty()) {
-    // One multiple selection started as several processes: join the first process's files.
-    playlist.items.insert(playlist.items.end(), items.begin(), items.end());
+  if (!IsLocalPath(frame.path) && !IsUrlItem(frame.path)) {
+    // A start of this program sends whole paths; this one would be looked up in the player's
+    // own folder and could name another file.
+    LogText("INSTANCE", "a handed-over path that is not absolute was ignored");
     return;
   }
-  Shell().hand_over.insert(Shell().hand_over.end(), items.begin(), items.end());
+  const Settings& settings = TheSettings();
+  const std::uint32_t since_start = TickCount() - Shell().start_tick;
+  const bool first_files = starting_ ? start_has_items_ : !ThePlaylist().items.empty();
+  if (!settings.disable_batch_delay && since_start < kDirectHandOverWindowMs && first_files) {
+    // One multiple selection started as several processes: join the first process's files.
+    // They are read off this handler, like every given path.
+    joining_.push_back(frame.path);
+    if (!starting_) QTimer::singleShot(0, this, [this] { AppendJoiningItems(); });
+    return;
+  }
+  Shell().hand_over.push_back(frame.path);
   SetTimer(kTimerHandOver, settings.disable_batch_delay ? 0 : 300, true);
 }
 
 void MainWindow::TakeHandOverList() {
+  if (reading_hand_over_) return;  // the reading under way takes what arrived meanwhile
   std::vector<std::string>& hand_over = Shell().hand_over;
   if (hand_over.empty()) return;
-  if (TheSettings().load_folder && hand_over.size() == 1) {
-    PlayFolderOf(hand_over.front());
-  } else {
-    // The item being left saves its position before the list is replaced.
-    ReplacePlaylist(std::move(hand_over), 0);
+  reading_hand_over_ = true;
+  std::vector<std::string> items;
+  bool called_off = false;
+  while (!hand_over.empty()) {
+    std::optional<std::vector<std::string>> read = ReadGivenItemsWhileUiAnswers(std::exchange(hand_over, {}));
+    if (!read) {
+      called_off = true;
+      hand_over.clear();
+      break;
+    }
+    items.insert(items.end(), std::make_move_iterator(read->begin()), std::make_move_iterator(read->end()));
   }
-  hand_over.clear();
+  reading_hand_over_ = false;
+  if (called_off) {
+    ReplaceWithWaitingList();
+    return;
+  }
+  if (!items.empty()) PlayGivenItems(std::move(items));
   if (TheSettings().bring_to_front) ComeToFront();
 }
 

@@ -2,7 +2,9 @@
 
 #include <QMainWindow>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/hand_over_frame.h"
 #include "base/post_to_ui.h"
@@ -25,8 +27,14 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   // Brings up what the window needs, in order. False when something essential failed (the
-  // audio output); the caller then reports it and calls AbandonCreation.
+  // audio output); the caller then reports it and calls AbandonCreation. Nothing is opened yet:
+  // that waits for StartPlaying, once the window is shown.
   bool Create();
+  // Once the window is shown and answers: reads what the command line gave (playlist files,
+  // folders: off the user-interface thread, Stop and Escape calling it off) and plays it, with
+  // [Playback] LoadFolder and one file, from that file's folder; starts the update and yt-dlp
+  // checks; and when there is nothing to play, restores the saved session.
+  void StartPlaying(std::vector<std::string> command_line);
   // Undoes a failed creation without any of the saving that a normal shutdown does: a window
   // that never came up must not overwrite the user's session, recent files or effect settings.
   void AbandonCreation();
@@ -54,6 +62,9 @@ class MainWindow : public QMainWindow {
   void HandlePosted(PostedMessage& message);
   void OnTimer(int id);
   void TakeHandOverList();
+  std::optional<std::vector<std::string>> ReadJoiningItems();
+  void AppendJoiningItems();
+  void PlayGivenItems(std::vector<std::string> items);
   void ComeToFront();
   void Destroy();
 
@@ -61,6 +72,13 @@ class MainWindow : public QMainWindow {
   std::map<int, QTimer*> timers_;
   bool created_ = false;
   bool destroyed_ = false;
+  // Paths given to the first start, and those that join them from a second start right after
+  // (one multiple selection started as several processes), not read yet.
+  std::vector<std::string> joining_;
+  bool starting_ = false;              // StartPlaying is reading the command line's items
+  bool start_has_items_ = false;       // the command line gave something
+  bool reading_joins_ = false;         // AppendJoiningItems is reading
+  bool reading_hand_over_ = false;     // TakeHandOverList is reading
 };
 
 }  // namespace kestrel

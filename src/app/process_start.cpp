@@ -1,6 +1,7 @@
 #include "app/process_start.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
@@ -15,8 +16,6 @@
 #include "app/termination_signals.h"
 #include "diag/logger.h"
 #include "i18n/translate.h"
-#include "playlist/playback_state.h"
-#include "playlist/playlist.h"
 #include "speech/speech.h"
 #include "storage/hotkey_store.h"
 #include "storage/settings.h"
@@ -85,10 +84,6 @@ int RunKestrel(int argc, char** argv) {
   if (TheSettings().register_file_types) pending::RegisterAllFileTypes();
   LoadHotkeys();
   pending::TidyYouTubeState();
-  Playlist& playlist = ThePlaylist();
-  for (const std::string& item : items) {
-    for (std::string& entry : ExpandItem(item)) playlist.items.push_back(std::move(entry));
-  }
 
   SetScreenReaderEnabledProbe(DesktopReportsScreenReader);
   InstallQtUiWaitLoop();  // connecting to a stream never freezes the window
@@ -104,7 +99,8 @@ int RunKestrel(int argc, char** argv) {
   RouteTerminationSignals(&window, [&window] { window.close(); });
 
   window.show();
-  if (playlist.items.empty()) LoadPlaybackState();
+  // The items are read and the first one opened once the loop runs, with the window up.
+  QTimer::singleShot(0, &window, [&window, items] { window.StartPlaying(items); });
   return QApplication::exec();
 }
 

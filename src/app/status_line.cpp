@@ -106,10 +106,7 @@ void AudioTexts(StatusTexts& texts) {
 
 std::string VolumeText() {
   const int percent = static_cast<int>(TheSettings().playback_volume * 100.0f + 0.5f);
-  std::string text = Translate("Vol") + ": " + std::to_string(percent) + "%";
-  // Muting keeps the volume setting; without this the bar would claim the player is heard.
-  if (ThePlayerState().muted) text += " | " + Translate("Muted");
-  return text;
+  return Translate("Vol") + ": " + std::to_string(percent) + "%";
 }
 
 }  // namespace
@@ -122,6 +119,10 @@ StatusTexts CurrentStatusTexts() {
   } else {
     AudioTexts(texts);
   }
+  // Muting keeps the volume setting; without this the bar would claim the player is heard. The
+  // mark closes the state part: a screen reader reads the parts one after the other with
+  // nothing between them, and "Vol: 90% | Muted Playing" would run two parts together.
+  if (ThePlayerState().muted) AppendPart(texts.state, Translate("Muted"));
   texts.volume = VolumeText();
   return texts;
 }

@@ -16,7 +16,7 @@ namespace kestrel {
 struct StatusTexts {
   std::string position;  // "1:05 / 3:00", "--:-- / --:--" without a known length
   std::string volume;    // "Vol: 100%"
-  std::string state;     // "Playing | 128 kbps | REC"
+  std::string state;     // "Playing | 128 kbps | REC | Muted"
   bool operator==(const StatusTexts&) const = default;
 };
 

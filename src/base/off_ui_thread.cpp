@@ -1,11 +1,12 @@
 #include "base/off_ui_thread.h"
 
-#include <atomic>
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace kestrel {
 namespace {
@@ -15,37 +16,77 @@ UiWaitLoop& InstalledLoop() {
   return loop;
 }
 
+// What a waiting user-interface thread and its worker share.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::atomic<bool> done{false};
+  std::atomic<bool> called_off{false};
+  bool waiting = true;  // under `mutex`: the worker wakes the loop only while someone waits
+  std::function<void()> wake;
+
+  bool Finished() const { return done.load() || called_off.load(); }
+
+  // Any thread: marks the change and wakes the waiter, if there still is one.
+  void Signal(std::atomic<bool>& flag) {
+    std::lock_guard<std::mutex> lock(mutex);
+    flag = true;
+    changed.notify_all();
+    if (waiting && wake) wake();
+  }
+
+  // User-interface thread: waits, handling input through the installed loop, until finished.
+  void Wait(const UiWaitLoop& loop) {
+    if (loop.run) loop.run([this] { return Finished(); });
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return Finished(); });
+    waiting = false;
+  }
+};
+
+// The call-off-able work being waited for now, innermost last (user-interface thread only).
+std::vector<std::shared_ptr<Shared>>& PendingWork() {
+  static std::vector<std::shared_ptr<Shared>> pending;
+  return pending;
+}
+
 }  // namespace
 
 void SetUiWaitLoop(UiWaitLoop loop) { InstalledLoop() = std::move(loop); }
 
 void RunWhileUiAnswers(std::function<void()> work) {
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable done_changed;
-    std::atomic<bool> done{false};
-  };
   auto shared = std::make_shared<Shared>();
   const UiWaitLoop loop = InstalledLoop();  // a copy: the loop may be replaced while we wait
-
-  std::thread worker([shared, wake = loop.wake, work = std::move(work)] {
+  shared->wake = loop.wake;
+  std::thread worker([shared, work = std::move(work)] {
     work();
-    {
-      std::lock_guard<std::mutex> lock(shared->mutex);
-      shared->done = true;
-    }
-    shared->done_changed.notify_all();
-    if (wake) wake();
+    shared->Signal(shared->done);
   });
-
-  if (loop.run) {
-    loop.run([&shared] { return shared->done.load(); });
-  }
-  {
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    shared->done_changed.wait(lock, [&shared] { return shared->done.load(); });
-  }
+  shared->Wait(loop);
   worker.join();
 }
+
+bool RunUnlessCalledOff(std::function<void(const std::atomic<bool>& called_off)> work) {
+  auto shared = std::make_shared<Shared>();
+  const UiWaitLoop loop = InstalledLoop();
+  shared->wake = loop.wake;
+  PendingWork().push_back(shared);
+  std::thread([shared, work = std::move(work)] {
+    work(shared->called_off);
+    shared->Signal(shared->done);
+  }).detach();
+  shared->Wait(loop);
+  auto& pending = PendingWork();
+  pending.erase(std::remove(pending.begin(), pending.end(), shared), pending.end());
+  return !shared->called_off.load();
+}
+
+bool CallOffSlowWork() {
+  const std::vector<std::shared_ptr<Shared>> pending = PendingWork();
+  for (const auto& shared : pending) shared->Signal(shared->called_off);
+  return !pending.empty();
+}
+
+bool SlowWorkPending() { return !PendingWork().empty(); }
 
 }  // namespace kestrel

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
-// Slow work (connecting to an internet stream) runs on a thread of its own while the
-// user-interface thread keeps answering keys and messages. The application installs how the
-// user-interface thread waits (a nested event loop); without one, the wait simply blocks.
+// Slow work (connecting to an internet stream, reading the files the player was given) runs on a
+// thread of its own while the user-interface thread keeps answering keys and messages. The
+// application installs how the user-interface thread waits (a nested event loop); without one,
+// the wait simply blocks.
 namespace kestrel {
 
 struct UiWaitLoop {
@@ -20,5 +22,16 @@ void SetUiWaitLoop(UiWaitLoop loop);
 // Runs `work` on a new thread and returns when it has finished. Called on the user-interface
 // thread; what the loop handles meanwhile must not assume the caller has returned.
 void RunWhileUiAnswers(std::function<void()> work);
+
+// The same for work the user may call off (Stop, Escape, a newer choice, closing the window):
+// returns true when `work` has finished, false as soon as it is called off. Work called off is
+// abandoned, not waited for: its thread runs on to its end alone (it may be stuck on a file
+// system that does not answer), so `work` must own everything it touches; it may look at
+// `called_off` to end early.
+bool RunUnlessCalledOff(std::function<void(const std::atomic<bool>& called_off)> work);
+// Calls off every RunUnlessCalledOff waiting now; true when there was one. User-interface thread.
+bool CallOffSlowWork();
+// Whether a RunUnlessCalledOff is waiting now.
+bool SlowWorkPending();
 
 }  // namespace kestrel

@@ -57,8 +57,9 @@ audio::Handle PutTempoProcessorInPlace(audio::Handle source, float sample_rate) 
 bool FailOpen(PlayerState& state, std::string message) {
   open_steps::CloseAudio(state);
   state.loading = false;
-  if (ShouldReportFileFailure()) ShowOpenMessage(std::move(message), MessageIcon::Error);
+  // First the window: while the message is read, its title must not name the item just closed.
   RefreshPlaybackDisplay();
+  if (ShouldReportFileFailure()) ShowOpenMessage(std::move(message), MessageIcon::Error);
   return false;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/pending_media_hooks.h"
 #include "engine/player_state.h"
 #include "engine/url_open_attempts.h"
+#include "diag/logger.h"
 #include "i18n/translate.h"
 #include "playlist/playlist.h"
 #include "storage/settings.h"
@@ -35,21 +36,6 @@ void PostDownloadComplete(audio::Handle, audio::Handle channel) {
   RequestChaptersAfterDownload(channel);
 }
 
-// Holds the playlist's opening guard while the connection attempts run, so that navigation asked
-// for meanwhile (the window keeps answering keys) is refused instead of opening a second item.
-class OpeningGuard {
- public:
-  OpeningGuard() : held_(!ThePlaylist().opening) { ThePlaylist().opening = true; }
-  ~OpeningGuard() {
-    if (held_) ThePlaylist().opening = false;
-  }
-  OpeningGuard(const OpeningGuard&) = delete;
-  OpeningGuard& operator=(const OpeningGuard&) = delete;
-
- private:
-  bool held_;
-};
-
 UrlOpenOutcome ConnectOffUiThread(const std::string& url) {
   OpeningGuard guard;
   return CreateUrlSource(url);
@@ -58,8 +44,9 @@ UrlOpenOutcome ConnectOffUiThread(const std::string& url) {
 bool FailUrlOpen(PlayerState& state, bool silent, std::string message) {
   state.source_channel = 0;
   state.loading = false;
-  if (!silent && !message.empty()) ShowOpenMessage(std::move(message), MessageIcon::Error);
+  // First the window: while the message is read, its title must not name the item just closed.
   RefreshPlaybackDisplay();
+  if (!silent && !message.empty()) ShowOpenMessage(std::move(message), MessageIcon::Error);
   return false;
 }
 
@@ -84,6 +71,7 @@ bool OpenUrl(const std::string& url, bool silent) {
 
   const UrlOpenOutcome outcome = ConnectOffUiThread(url);
   if (outcome.cancelled) {
+    LogText("OPEN", "connecting to a stream was called off");
     LastOpenWasCancelled() = true;
     return FailUrlOpen(state, silent, {});
   }

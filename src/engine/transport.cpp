@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/audio.h"
+#include "base/off_ui_thread.h"
 #include "engine/display_refresh.h"
 #include "engine/open_steps.h"
 #include "engine/pending_media_hooks.h"
@@ -90,8 +91,10 @@ void Pause() {
 
 void Stop() {
   PlayerState& state = ThePlayerState();
-  // An internet stream still connecting is called off; nothing else is open then.
-  if (CancelPendingUrlOpen()) return;
+  // An internet stream still connecting, or the given files still being read, is called off;
+  // nothing else is open then.
+  const bool connecting = CancelPendingUrlOpen();
+  if (CallOffSlowWork() || connecting) return;
   if (IsVideo(state)) {
     StopVideoPlayback();
     RestoreAudioWindowSize();

@@ -17,7 +17,8 @@ double CurrentPositionSeconds();
 void Pause();
 
 // Stops. A file stays open at its start (playing it again starts from 0); a live stream is
-// closed and freed whole; a video is stopped and its surface hidden.
+// closed and freed whole; a video is stopped and its surface hidden. While a station connects or
+// the given files are being read, Stop calls that off and does nothing else.
 void Stop();
 
 // Moves by `seconds` (negative: back), held within [0, length]. Nothing while an item is being

@@ -39,6 +39,9 @@ constexpr TranslationRow kRows[] = {
     {"3D sound is not available.", nullptr, "Le son 3D n'est pas disponible."},
     {"Unknown error.", nullptr, "Erreur inconnue."},
     {"Cannot play file:", nullptr, "Impossible de lire le fichier :"},
+    // After the first few names of a list of files: how many more there are.
+    {"and %d more", nullptr, "et %d autres"},
+    {"Not a playlist file:", nullptr, "Ce n'est pas une liste de lecture :"},
     {"Cannot play video file:", nullptr, "Impossible de lire le fichier vidéo :"},
     {"Kestrel needs libmpv to play video files.", nullptr, "Kestrel a besoin de libmpv pour lire les fichiers vidéo."},
     {"The video playback engine could not be loaded. Please reinstall Kestrel.", nullptr,

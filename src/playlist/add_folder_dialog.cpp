@@ -1,10 +1,12 @@
 // The Add Folder command: the folder picker, then every audio file below the folder.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "i18n/translate.h"
 #include "playlist/file_pickers.h"
 #include "playlist/folder_scan.h"
+#include "playlist/given_items_reading.h"
 #include "playlist/open_commands.h"
 #include "playlist/replace_playlist.h"
 #include "speech/speech.h"
@@ -14,8 +16,19 @@ namespace kestrel {
 void CommandAddFolder(QWidget* owner) {
   const std::string folder = PickFolder(owner, Translate("Select folder to add to playlist"));
   if (folder.empty()) return;
-  std::vector<std::string> files;
-  AddFolderTree(folder, files);  // sorted by full path
+  // A whole music collection takes a while to walk: the window answers meanwhile, and Stop or
+  // Escape calls the scan off.
+  std::optional<std::vector<std::string>> scanned =
+      ReadWhileUiAnswers<std::vector<std::string>>([folder](const std::atomic<bool>& called_off) {
+        std::vector<std::string> found;
+        AddFolderTree(folder, found, &called_off);  // sorted by full path
+        return found;
+      });
+  if (!scanned) {
+    ReplaceWithWaitingList();
+    return;
+  }
+  std::vector<std::string> files = std::move(*scanned);
   if (files.empty()) {
     Speak(Translate("No audio files found"));
     return;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/absolute_path.h"
 #include "playlist/folder_listing.h"
 #include "playlist/media_extensions.h"
 
@@ -20,8 +21,9 @@ bool IsScannedFileName(std::string_view name) {
 
 // Appends the scanned files below `folder`, whose path is in `path` (ending with "/"); the
 // buffer is grown and cut back in place so a deep tree costs no copying of its prefix.
-void AddTreeLevel(std::string& path, int depth, std::vector<std::string>& list) {
-  if (depth > kDeepestLevel) return;
+void AddTreeLevel(std::string& path, int depth, std::vector<std::string>& list,
+                  const std::atomic<bool>* stop) {
+  if (depth > kDeepestLevel || (stop && stop->load())) return;
   const std::size_t length = path.size();
   std::vector<std::string> subfolders;
   ListFolder(path, [&](std::string_view name, FolderEntryKind kind) {
@@ -35,30 +37,26 @@ void AddTreeLevel(std::string& path, int depth, std::vector<std::string>& list) 
   });
   for (const std::string& subfolder : subfolders) {
     path.append(subfolder).push_back('/');
-    AddTreeLevel(path, depth + 1, list);
+    AddTreeLevel(path, depth + 1, list, stop);
     path.resize(length);
   }
 }
 
 }  // namespace
 
-void AddFolderTree(const std::string& folder, std::vector<std::string>& list) {
+void AddFolderTree(const std::string& folder, std::vector<std::string>& list,
+                   const std::atomic<bool>* stop) {
   const std::size_t first_new = list.size();
   if (folder.empty()) return;
   std::string path = folder;
   if (path.back() != '/') path.push_back('/');
-  AddTreeLevel(path, 0, list);
+  AddTreeLevel(path, 0, list, stop);
   std::sort(list.begin() + static_cast<std::ptrdiff_t>(first_new), list.end());
 }
 
 int LoadFolderOf(const std::string& file, std::vector<std::string>& list) {
   list.clear();
-  std::error_code error;
-  std::string path = file;
-  if (!path.empty() && path.front() != '/') {
-    const fs::path absolute = fs::absolute(path, error);
-    if (!error) path = absolute.string();
-  }
+  const std::string path = AbsolutePath(file);
   const std::size_t separator = path.rfind('/');
   if (separator == std::string::npos || !IsScannedFileName(file)) {
     list.push_back(file);

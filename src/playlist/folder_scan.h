@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@ namespace kestrel {
 
 // Appends every regular file below `folder` whose extension is a folder-scan extension, as
 // folder + "/" + name, sorted by full path. Sub-folders more than 32 levels below `folder` are
-// not entered. A folder that cannot be read adds nothing.
-void AddFolderTree(const std::string& folder, std::vector<std::string>& list);
+// not entered. A folder that cannot be read adds nothing. Once `stop` (when given) is set, no
+// further folder is read: the user called a long scan off.
+void AddFolderTree(const std::string& folder, std::vector<std::string>& list,
+                   const std::atomic<bool>* stop = nullptr);
 
 // What opening one file loads when the whole folder is wanted: `list` becomes the audio files of
 // the file's folder (no sub-folders), sorted by name, and the result is the position of the

@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/absolute_path.h"
 #include "playlist/folder_scan.h"
+#include "playlist/given_items.h"
 #include "playlist/media_extensions.h"
-#include "playlist/playlist_file.h"
 
 namespace kestrel {
 namespace {
@@ -46,11 +47,12 @@ void AddClipboardFile(const std::string& file, std::vector<std::string>& items) 
 
 void AddClipboardTextLine(std::string_view line, std::vector<std::string>& items) {
   if (line.empty() || line.find('\0') != std::string_view::npos) return;
-  const std::string item(line);
   if (IsTextUrl(line)) {
-    items.push_back(item);
+    items.push_back(std::string(line));
     return;
   }
+  // A name relative to the player's folder is kept whole: it must name the same file later.
+  const std::string item = AbsolutePath(line);
   const fs::file_type type = TypeOf(item);
   if (type == fs::file_type::directory) {
     AddFolderTree(item, items);
@@ -67,15 +69,9 @@ PlaylistChoice ChoiceForOpenedFiles(const std::vector<std::string>& files, bool 
     choice.start_index = LoadFolderOf(files.front(), choice.items);
     return choice;
   }
-  for (const std::string& file : files) {
-    if (IsPlaylistFile(file)) {
-      std::vector<std::string> entries = ReadPlaylistFile(file);
-      choice.items.insert(choice.items.end(), std::make_move_iterator(entries.begin()),
-                          std::make_move_iterator(entries.end()));
-    } else {
-      choice.items.push_back(file);
-    }
-  }
+  GivenItemsRead read = ReadGivenItems(files);
+  choice.items = std::move(read.items);
+  choice.not_playlists = std::move(read.not_playlists);
   return choice;
 }
 

@@ -12,13 +12,15 @@ namespace kestrel {
 struct PlaylistChoice {
   std::vector<std::string> items;
   int start_index = 0;
+  std::vector<std::string> not_playlists;  // chosen playlist files refused: they are not text
 };
 
 // The files chosen in the Open dialog, in the dialog's order. Several files: each playlist file
 // stands for its entries, any other file for itself, start at 0. One file: a playlist file
 // stands for its entries; otherwise, with `load_folder`, its folder is loaded and playback starts
 // at the file; otherwise the file alone. An empty result means nothing could be read (the
-// current playlist should stay as it is).
+// current playlist should stay as it is). A playlist file that is not text adds nothing and is
+// named in `not_playlists`.
 PlaylistChoice ChoiceForOpenedFiles(const std::vector<std::string>& files, bool load_folder);
 
 // The media in the clipboard. `files` is the clipboard's file list: each existing folder stands
@@ -26,8 +28,8 @@ PlaylistChoice ChoiceForOpenedFiles(const std::vector<std::string>& files, bool 
 // Only when that yields nothing is `text` read, line by line (lines end at CR or LF, lose their
 // surrounding blanks and tabs): a line beginning with "http://", "https://", "mms://" or
 // "rtsp://" (exactly these lower-case schemes) is a URL, an existing folder stands for the audio
-// files below it, an existing audio file for itself; anything else is skipped, video files
-// included.
+// files below it, an existing audio file for itself (a relative name made absolute against the
+// current folder); anything else is skipped, video files included.
 std::vector<std::string> MediaFromClipboard(const std::vector<std::string>& files,
                                             std::string_view text);
 

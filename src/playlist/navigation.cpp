@@ -14,6 +14,7 @@
 #include "engine/transport.h"
 #include "engine/transport_hooks.h"
 #include "i18n/translate.h"
+#include "playlist/names_summary.h"
 #include "playlist/playlist.h"
 #include "playlist/recent_list.h"
 #include "playlist/replace_playlist.h"
@@ -57,10 +58,13 @@ bool IsVideo(const PlayerState& state) { return state.source_kind == SourceKind:
 bool ChannelOpen(const PlayerState& state) { return state.output_stream != 0 || IsVideo(state); }
 
 // The opener explains a failed local file only when the list cannot move on; when it can, the
-// user would otherwise hear nothing while broken items are passed over.
-void SayWhySkipped(const Playlist& playlist, const std::string& item) {
-  if (ItemCount(playlist) < 2 || IsUrlItem(item)) return;
-  Speak(Translate("Cannot play file:") + " " + std::string(FileNameOf(item)));
+// user would otherwise hear nothing while broken items are passed over. One line for all of them.
+bool IsSkippedSilently(const Playlist& playlist, const std::string& item) {
+  return ItemCount(playlist) >= 2 && !IsUrlItem(item);
+}
+
+void SaySkipped(const std::vector<std::string>& skipped) {
+  if (!skipped.empty()) Speak(NamesSummary(Translate("Cannot play file:"), skipped));
 }
 
 // Opens the current item without the skipping, recent files and announcement of PlayItem: Play
@@ -106,6 +110,7 @@ void PlayItem(int index, bool autoplay) {
   NotifyLeavingCurrentItem();
 
   bool opened = false;
+  std::vector<std::string> skipped;
   for (int attempt = 0; attempt < kMaxOpenAttempts; ++attempt) {
     playlist.current_index = index;
     const std::string item = playlist.items[static_cast<std::size_t>(index)];
@@ -115,12 +120,14 @@ void PlayItem(int index, bool autoplay) {
     }
     // Stop pressed while an internet stream connected: the user wants nothing to play.
     if (IsUrlItem(item) && OpenWasCancelled()) break;
-    SayWhySkipped(playlist, item);
+    if (IsSkippedSilently(playlist, item)) skipped.push_back(item);
     if (ItemCount(playlist) < 2 || index + 1 >= ItemCount(playlist)) break;
     ++index;
   }
+  SaySkipped(skipped);
   if (!opened) {
     playlist.opening = false;
+    RefreshPlaybackDisplay();  // the title names the item tried last, never the one left
     ReplaceWithWaitingList();
     return;
   }

@@ -9,9 +9,9 @@
 namespace kestrel {
 
 // Opens item `index` and makes it current; with `autoplay` false it is left loaded and paused.
-// An item that cannot be opened is skipped to the next one, at most ten attempts; a local file
-// skipped that way is named aloud ("Cannot play file: name"), since the opener stays silent
-// while the list can move on. On success the item enters the recent files, the main window is
+// An item that cannot be opened is skipped to the next one, at most ten attempts; the local files
+// skipped that way are named aloud in one line ("Cannot play file: a.mp3, b.mp3, c.mp3 and 2
+// more"), since the opener stays silent while the list can move on. On success the item enters the recent files, the main window is
 // told the current item changed (message 1028), and with [Speech] TrackChange on it is announced.
 void PlayItem(int index, bool autoplay);
 

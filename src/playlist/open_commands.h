@@ -11,7 +11,8 @@ namespace kestrel {
 
 // Open (Ctrl+O): the file picker with the type filter; the chosen files, playlists and (with
 // [Playback] LoadFolder and one file) the file's folder become the playlist. Cancel does
-// nothing; files that yield nothing say "No audio files found".
+// nothing; a playlist file that is not text is named ("Not a playlist file: x.m3u"); files that
+// yield nothing else say "No audio files found".
 void CommandOpenFiles(QWidget* owner);
 
 // Add Folder (Ctrl+Shift+O): the folder picker; the audio files below the folder, sorted by

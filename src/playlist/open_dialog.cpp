@@ -1,8 +1,10 @@
 // The Open command: the file picker with the player's type filter.
+#include <optional>
 #include <string_view>
 
 #include "i18n/translate.h"
 #include "playlist/file_pickers.h"
+#include "playlist/given_items_reading.h"
 #include "playlist/media_extensions.h"
 #include "playlist/media_sources.h"
 #include "playlist/open_commands.h"
@@ -52,9 +54,19 @@ void CommandOpenFiles(QWidget* owner) {
   request.selected_filter = 0;
   const std::vector<std::string> files = PickFilesToOpen(owner, request);
   if (files.empty()) return;
-  PlaylistChoice choice = ChoiceForOpenedFiles(files, TheSettings().load_folder);
+  // Playlist files and the folder of one file are read while the window answers.
+  std::optional<PlaylistChoice> read = ReadWhileUiAnswers<PlaylistChoice>(
+      [files, load_folder = TheSettings().load_folder](const std::atomic<bool>&) {
+        return ChoiceForOpenedFiles(files, load_folder);
+      });
+  if (!read) {
+    ReplaceWithWaitingList();
+    return;
+  }
+  PlaylistChoice choice = std::move(*read);
+  SayNotPlaylists(choice.not_playlists);
   if (choice.items.empty()) {
-    Speak(Translate("No audio files found"));
+    if (choice.not_playlists.empty()) Speak(Translate("No audio files found"));
     return;
   }
   ReplacePlaylist(std::move(choice.items), choice.start_index);

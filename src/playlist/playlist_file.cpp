@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include "base/absolute_path.h"
+#include "base/item_lines.h"
 #include "playlist/folder_scan.h"
 #include "playlist/media_extensions.h"
 #include "playlist/playlist_text.h"
@@ -19,12 +22,7 @@ constexpr std::size_t kLargestPlaylistFile = std::size_t{256} << 20;
 
 // The folder the playlist lies in, absolute and ending with "/".
 std::string BaseFolderOf(const std::string& path) {
-  std::error_code error;
-  std::string absolute = path;
-  if (!path.empty() && path.front() != '/') {
-    const fs::path made = fs::absolute(path, error);
-    if (!error) absolute = made.string();
-  }
+  const std::string absolute = AbsolutePath(path);
   const std::size_t separator = absolute.rfind('/');
   return separator == std::string::npos ? std::string() : absolute.substr(0, separator + 1);
 }
@@ -73,11 +71,16 @@ std::vector<std::string> ResolvePlaylistEntries(const std::vector<std::string>& 
   return items;
 }
 
-std::vector<std::string> ReadPlaylistFile(const std::string& path) {
+std::vector<std::string> ReadPlaylistFile(const std::string& path, bool* not_text) {
+  if (not_text) *not_text = false;
   const std::string extension = LowerExtensionOf(path);
   if (extension.empty()) return {};
   std::string bytes;
   if (ReadFileBytes(path, bytes, kLargestPlaylistFile) != FileReadResult::kRead) return {};
+  if (!LooksLikePlaylistText(bytes)) {
+    if (not_text) *not_text = true;
+    return {};
+  }
   const std::vector<std::string> entries =
       extension == ".pls" ? PlsEntries(bytes) : M3uEntries(bytes);
   return ResolvePlaylistEntries(entries, BaseFolderOf(path));
@@ -86,10 +89,9 @@ std::vector<std::string> ReadPlaylistFile(const std::string& path) {
 bool WritePlaylistM3u(const std::string& path, const std::vector<std::string>& items) {
   std::string text = "\xEF\xBB\xBF#EXTM3U\r\n";
   for (const std::string& item : items) {
-    if (item.empty() || item.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-      continue;
-    }
-    text += item;
+    const std::optional<std::string> line = ItemAsLine(item);
+    if (!line) continue;
+    text += *line;
     text += "\r\n";
   }
   return WriteFileAtomically(path, text);

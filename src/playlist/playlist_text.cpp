@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/item_lines.h"
 #include "base/utf8.h"
 #include "playlist/windows_1252.h"
 
@@ -38,12 +39,18 @@ void ForEachLine(std::string_view text, Visit visit) {
   }
 }
 
-// The line as UTF-8: as it stands when it is UTF-8 already, else read as Windows-1252.
+// The line as UTF-8: as it stands when it is UTF-8 already, else read as Windows-1252. A line
+// holding a control character (garbage, or a name no player writes) names nothing.
 std::optional<std::string> DecodeLine(std::string_view line) {
-  if (line.find('\0') != std::string_view::npos) return std::nullopt;
-  if (IsValidUtf8(line)) return std::string(line);
-  return Windows1252ToUtf8(line);
+  std::string decoded = IsValidUtf8(line) ? std::string(line) : Windows1252ToUtf8(line);
+  if (HoldsControlCharacter(decoded)) return std::nullopt;
+  return decoded;
 }
+
+// How much of a playlist file's start is looked at to tell text from anything else, and how many
+// control bytes text may hold in it (a stray form feed or escape in a hand-edited list).
+constexpr std::size_t kTextSample = 4096;
+constexpr std::size_t kControlBytesInText = 8;
 
 std::string_view WithoutQuotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -85,6 +92,18 @@ bool IsSchemeCharacter(char c) {
 
 }  // namespace
 
+bool LooksLikePlaylistText(std::string_view bytes) {
+  const std::string_view sample = WithoutBom(bytes).substr(0, kTextSample);
+  std::size_t control_bytes = 0;
+  for (const char ch : sample) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == 0) return false;
+    const bool line_or_blank = c == '\n' || c == '\r' || c == '\t';
+    if ((c < 0x20 && !line_or_blank) || c == 0x7F) ++control_bytes;
+  }
+  return control_bytes <= kControlBytesInText;
+}
+
 std::vector<std::string> M3uEntries(std::string_view bytes) {
   std::vector<std::string> entries;
   ForEachLine(WithoutBom(bytes), [&](std::string_view raw) {
@@ -119,6 +138,7 @@ bool HasUrlScheme(std::string_view entry) {
 }
 
 std::string ResolvePlaylistEntry(std::string_view entry, std::string_view base_folder) {
+  if (std::optional<std::string> path = PathOfFileUrl(entry)) return std::move(*path);
   const bool drive_path = entry.size() >= 3 && entry[1] == ':';
   if (entry.empty() || HasUrlScheme(entry) || entry.front() == '/' || drive_path) return std::string(entry);
   std::string resolved(base_folder);

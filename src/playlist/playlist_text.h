@@ -13,9 +13,14 @@ namespace kestrel {
 // end at LF, CR or CR LF and may be of any length. Each line loses its leading blanks and tabs
 // and its trailing blanks and tabs; empty lines and lines beginning with "#" (directives such as
 // "#EXTM3U" and "#EXTINF") are skipped. A line that is not valid UTF-8 is read as Windows-1252,
-// line by line, so one file may mix both. A line holding a NUL byte names no file and is
-// skipped.
+// line by line, so one file may mix both. A line holding a control character (a NUL byte, say)
+// other than the tab names no file and is skipped.
 std::vector<std::string> M3uEntries(std::string_view bytes);
+
+// Whether the bytes can be a playlist at all: the first 4096 bytes (after a UTF-8 byte-order
+// mark) hold no NUL byte and no more than a few other control characters. A binary file named
+// ".m3u" is refused whole rather than read as thousands of lines of garbage.
+bool LooksLikePlaylistText(std::string_view bytes);
 
 // The entries of a PLS file: the values of File1, File2, ... (up to File1000) of its [playlist]
 // section, stopping at the first number that is missing or empty. Section and key names are
@@ -23,9 +28,10 @@ std::vector<std::string> M3uEntries(std::string_view bytes);
 // surrounding blanks and one pair of surrounding quotes. Encodings as for M3U.
 std::vector<std::string> PlsEntries(std::string_view bytes);
 
-// Where an entry points: a URL of any scheme ("http://", "mms://", ...), an absolute path and a
-// Windows drive path ("C:\...", which fails later to open, as it must on this system) stay as
-// they are; anything else is relative to `base_folder` (which ends with "/", or is empty).
+// Where an entry points: a local file URL ("file:///music/a%20b.mp3") is its path; a URL of any
+// other scheme ("http://", "mms://", ...), an absolute path and a Windows drive path ("C:\...",
+// which fails later to open, as it must on this system) stay as they are; anything else is
+// relative to `base_folder` (which ends with "/", or is empty).
 std::string ResolvePlaylistEntry(std::string_view entry, std::string_view base_folder);
 
 // True for "scheme://..." where the scheme is a letter followed by letters, digits, "+", "-" or

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/off_ui_thread.h"
 #include "engine/url_open_attempts.h"
 #include "playlist/navigation.h"
 #include "playlist/playlist.h"
@@ -30,6 +31,7 @@ bool ReplacePlaylist(std::vector<std::string> items, int start) {
     // newer choice wins: the connection is called off and this list is taken once it has ended.
     Waiting() = WaitingList{std::move(items), start};
     CancelPendingUrlOpen();
+    CallOffSlowWork();
     return true;
   }
   // The item being left saves its position while the index still names it; after the reset

@@ -11,8 +11,9 @@ namespace kestrel {
 // current index to -1 and plays item `start` (held to 0 when outside the list). An empty `items`
 // leaves the list and what plays untouched and returns false, so an unreadable or empty source
 // never wipes the user's playlist.
-// While an item is being opened (a station connecting, the window answering meanwhile) the
-// connection is called off and the list waits for ReplaceWithWaitingList; true all the same.
+// While an item is being opened (a station connecting, the given files being read, the window
+// answering meanwhile) that work is called off and the list waits for ReplaceWithWaitingList;
+// true all the same.
 bool ReplacePlaylist(std::vector<std::string> items, int start = 0);
 
 // Takes a list that waited for an opening to end (the newest one), when no item is being opened

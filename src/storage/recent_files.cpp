@@ -1,5 +1,10 @@
 #include "storage/recent_files.h"
 
+#include <optional>
+
+#include "base/item_lines.h"
+#include "diag/logger.h"
+#include "storage/ini_values.h"
 #include "storage/numbered_keys.h"
 #include "storage/settings.h"
 
@@ -14,9 +19,10 @@ constexpr std::size_t kLongestPath = 259;
 
 std::vector<std::string> ReadRecentFiles(const IniDocument& document) {
   std::vector<std::string> files;
-  for (NumberedValue& entry :
-       ReadNumberedValues(document, kSection, kPrefix, kMaxRecentFiles, kLongestPath)) {
-    if (!entry.value.empty()) files.push_back(std::move(entry.value));
+  // Cut once the path is whole again: a file URL is longer than the path it stands for.
+  for (NumberedValue& entry : ReadNumberedValues(document, kSection, kPrefix, kMaxRecentFiles,
+                                                 std::string::npos)) {
+    if (!entry.value.empty()) files.push_back(CutToCharacters(ItemFromLine(entry.value), kLongestPath));
   }
   return files;
 }
@@ -28,9 +34,11 @@ bool WriteRecentFiles(IniDocument& document, const std::vector<std::string>& fil
   for (const std::string& file : files) {
     if (written == kMaxRecentFiles) break;
     if (file.empty()) continue;
-    if (document.Set(kSection, NumberedKey(kPrefix, written), file)) {
+    const std::optional<std::string> line = ItemAsLine(file);
+    if (line && document.Set(kSection, NumberedKey(kPrefix, written), *line)) {
       ++written;
     } else {
+      LogText("SETTINGS", "a recent file whose name holds a line break was left out of the settings");
       all_written = false;
     }
   }

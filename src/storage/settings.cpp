@@ -91,7 +91,8 @@ bool SaveSettings() {
     // The recent list is one value: written when changed here or left as loaded in the file.
     const bool changed_here = settings.recent_files != seen.recent_files;
     if (changed_here || ReadRecentFiles(document) == seen.recent_files) {
-      every_value_written = WriteRecentFiles(document, settings.recent_files) && every_value_written;
+      // An entry that cannot be written is left out and logged; the rest is saved all the same.
+      WriteRecentFiles(document, settings.recent_files);
       next_recent_files = ReadRecentFiles(document);
     } else {
       next_recent_files = seen.recent_files;

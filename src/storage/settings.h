@@ -227,7 +227,8 @@ void LoadEffectSettings();
 // place. A key is left alone when this copy did not change it and another running copy did
 // since this one loaded. The effect keys and the recent list are written only once
 // LoadEffectSettings has run, so an early save never puts defaults over them. False when the
-// file could not be written or a value could not be (a text holding a line break).
+// file could not be written or a setting could not be (a text holding a line break); a recent
+// file that cannot be written is left out and logged, and does not count as a failure.
 bool SaveSettings();
 
 // [YouTube] YtdlpVersion, kept by the yt-dlp updater apart from the general load and save. Safe

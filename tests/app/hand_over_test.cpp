@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+#include <utility>
+
 #include "app/hand_over_frame.h"
 #include "audio/wav_writer.h"
 #include "engine/open_media.h"
 #include "app/main_window_fixture.h"
+#include "base/off_ui_thread.h"
 #include "base/tick_clock.h"
 #include "support/temp_folder.h"
 
@@ -50,11 +55,30 @@ TEST_F(HandOverTest, PathsArrivingApartReplaceThePlaylistOnceInArrivalOrder) {
 TEST_F(HandOverTest, ArrivalsRightAfterStartJoinTheFirstProcessFiles) {
   Shell().start_tick = TickCount();
   window->OnHandOver({kHandOverFurtherPath, files[0]});
-  EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{"/earlier/item.ogg", files[0]}));
   EXPECT_FALSE(window->IsTimerActive(kTimerHandOver));
+  Settle();  // read off the handler, then appended
+  EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{"/earlier/item.ogg", files[0]}));
   RunEventLoopFor(350);
   EXPECT_EQ(ThePlaylist().current_index, 0) << "the first file keeps playing";
   EXPECT_EQ(ThePlaylist().items.size(), 2u);
+}
+
+TEST_F(HandOverTest, ArrivalsWhileTheFirstFilesAreStillReadJoinThem) {
+  ThePlaylist() = Playlist{};
+  Shell().start_tick = TickCount();
+  // The second process's path arrives while the window waits for the first one's files to be read.
+  bool delivered = false;
+  SetUiWaitLoop({[&](const std::function<bool()>& finished) {
+                   if (!std::exchange(delivered, true)) window->OnHandOver({kHandOverFurtherPath, files[2]});
+                   while (!finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 },
+                 {}});
+  window->StartPlaying({files[0], folder.path().string() + "/track1.wav"});
+  SetUiWaitLoop({});
+  EXPECT_TRUE(delivered);
+  EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{files[0], files[1], files[2]}));
+  EXPECT_EQ(OpenedPath(), files[0]) << "playback starts at the first process's first file";
+  EXPECT_FALSE(window->IsTimerActive(kTimerHandOver));
 }
 
 TEST_F(HandOverTest, WithoutBatchDelayEachArrivalStartsANewPlaylist) {

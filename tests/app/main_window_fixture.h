@@ -67,6 +67,7 @@ class MainWindowTest : public ::testing::Test {
     window = std::make_unique<MainWindow>();
     ASSERT_TRUE(window->Create());
     qApp->installEventFilter(new KeyRouter(*window));
+    window->StartPlaying(std::move(command_line));
     Settle();
     TakeSpokenLines();
     pending::TakeRecordedCalls();
@@ -84,7 +85,7 @@ class MainWindowTest : public ::testing::Test {
     SetLanguage("en");
   }
 
-  // What a suite puts in place before the window is created (the command line's items).
+  // What a suite puts in place before the window is created (settings, `command_line`).
   virtual void BeforeCreate() {}
 
   std::vector<std::string> Spoken() {
@@ -93,6 +94,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   std::string language_ = "en";
+  std::vector<std::string> command_line;  // the items the window starts playing, as `kestrel a b`
   std::unique_ptr<MainWindow> window;
   std::vector<int> commands;
   std::vector<std::filesystem::path> opened;

@@ -34,7 +34,7 @@ class PlaybackKeysTest : public MainWindowTest {
   }
 
   void BeforeCreate() override {
-    ThePlaylist().items = {pending_item_};
+    command_line = {pending_item_};
     TheSettings().seek_10s = true;  // offered after the default 5 seconds
   }
 

@@ -32,11 +32,21 @@ class SessionRestoreTest : public ::testing::Test {
 
   void WriteSettings(const std::string& text) { std::ofstream(home_.path() / "Kestrel.ini") << text; }
   std::string Settings() const { return ReadWholeFile(home_.path() / "Kestrel.ini"); }
+  std::string Log() const { return ReadWholeFile(home_.path() / "state" / "Kestrel" / "kestrel.log"); }
+  // The value of the first line "<key>=..." of the settings file, or "(missing)".
+  std::string SavedValue(const std::string& key) const {
+    const std::string text = Settings();
+    const auto at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return "(missing)";
+    const auto start = at + key.size() + 2;
+    return text.substr(start, text.find('\n', start) - start);
+  }
 
   // Runs the program with these arguments until it is up and playing, then ends it as a desktop
   // logout would. Returns its exit code.
-  int RunOnce(const QStringList& arguments) {
+  int RunOnce(const QStringList& arguments, const std::filesystem::path& working_folder = {}) {
     QProcess kestrel;
+    if (!working_folder.empty()) kestrel.setWorkingDirectory(QString::fromStdString(working_folder.string()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KESTREL_HOME", QString::fromStdString(home_.path().string()));
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(home_.path().string()));
@@ -97,6 +107,42 @@ TEST_F(SessionRestoreTest, ARememberedPositionOutlivesTheRunThatSavedIt) {
   const auto at = saved.find("LastPosition=");
   ASSERT_NE(at, std::string::npos) << saved;
   EXPECT_GE(std::stod(saved.substr(at + 13)), 100.0) << saved;
+}
+
+TEST_F(SessionRestoreTest, ARelativeFileIsRememberedByItsWholePath) {
+  // `cd ~/Music && kestrel b.wav`: the session and Recent Files must still find it from any
+  // other folder at the next start.
+  WriteSettings("[Playback]\nRememberState=1\n");
+  ASSERT_EQ(RunOnce({"b.wav"}, home_.path()), 0);
+  const std::string whole = (std::filesystem::canonical(home_.path()) / "b.wav").string();
+  EXPECT_EQ(SavedValue("Track0"), whole);
+  EXPECT_EQ(SavedValue("LastFile"), whole);
+  EXPECT_EQ(SavedValue("File0"), whole) << "Recent Files";
+}
+
+TEST_F(SessionRestoreTest, AFileNameWithALineBreakIsSavedAndRestoredWithEverythingElse) {
+  const std::string odd = WriteTone(home_.path() / "two\nlines.wav", 130);
+  WriteSettings("[Playback]\nRememberState=1\nShuffle=1\n");
+  ASSERT_EQ(RunOnce({QString::fromStdString(odd), QString::fromStdString(tracks_[0])}), 0);
+  EXPECT_EQ(Log().find("could not be saved"), std::string::npos) << Log();
+  EXPECT_EQ(SavedValue("TrackCount"), "2");
+  EXPECT_EQ(SavedValue("Track1"), tracks_[0]);
+  EXPECT_NE(SavedValue("Track0"), "(missing)");
+  EXPECT_EQ(SavedValue("LastFile"), SavedValue("Track0"));
+  EXPECT_EQ(SavedValue("File0"), SavedValue("Track0")) << "Recent Files keep it too";
+  EXPECT_EQ(SavedValue("Shuffle"), "1");
+
+  // The next start restores it where the session left it.
+  std::string text = Settings();
+  const auto at = text.find("LastPosition=");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find('\n', at) - at, "LastPosition=60");
+  WriteSettings(text);
+  ASSERT_EQ(RunOnce({}), 0);
+  const std::string position = SavedValue("LastPosition");
+  ASSERT_NE(position, "(missing)");
+  EXPECT_GE(std::stod(position), 60.0) << Settings();
+  EXPECT_EQ(SavedValue("TrackCount"), "2");
 }
 
 TEST_F(SessionRestoreTest, WithoutRememberStateTheSessionIsForgotten) {

@@ -34,8 +34,10 @@ class SingleInstanceTest : public MainWindowTest {
 
   // Starts the program with these arguments and its own settings folder; the event loop keeps
   // running meanwhile, so this process answers the hand-over as a running player would.
-  QProcess* Start(const QStringList& arguments, const std::filesystem::path& home) {
+  QProcess* Start(const QStringList& arguments, const std::filesystem::path& home,
+                  const std::filesystem::path& working_folder = {}) {
     auto* process = new QProcess(window.get());
+    if (!working_folder.empty()) process->setWorkingDirectory(QString::fromStdString(working_folder.string()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KESTREL_HOME", QString::fromStdString(home.string()));
     environment.insert("KESTREL_SPEECH", QString::fromStdString("file:" + (home / "speech.txt").string()));
@@ -73,6 +75,36 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsExistingPathsOverAndEnds) {
   EXPECT_EQ(frames[2].path, c.string());
   RunEventLoopFor(400);
   EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{a.string(), b.string(), c.string()}));
+}
+
+TEST_F(SingleInstanceTest, RelativePathsAreHandedOverAsAbsolutePathsOfTheStartingFolder) {
+  // `cd ~/Music && kestrel a1.mp3 sub/b1.mp3` while the player runs elsewhere: the player must
+  // get the files of ~/Music, not names to look up in its own folder.
+  const auto music = folder.path() / "Music";
+  for (const char* name : {"Music/a1.mp3", "Music/sub/b1.mp3", "Music/sub/c1.mp3"}) folder.Write(name, "x");
+  ASSERT_NE(std::filesystem::current_path(), music);
+  QProcess* second = Start({"a1.mp3", "./sub/b1.mp3", "sub/../sub/c1.mp3"}, folder.path() / "second", music);
+  EXPECT_EQ(WaitForExit(second), 0);
+  // The folder as the system names it (the temporary folder may lie behind a link).
+  const std::string real = std::filesystem::canonical(music).string();
+  const std::vector<std::string> expected = {real + "/a1.mp3", real + "/sub/b1.mp3", real + "/sub/../sub/c1.mp3"};
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].path, expected[0]);
+  EXPECT_EQ(frames[1].path, expected[1]) << "the current folder's dot is dropped";
+  EXPECT_EQ(frames[2].path, expected[2]) << "\"..\" is kept: a link may stand before it";
+  RunEventLoopFor(400);
+  EXPECT_EQ(ThePlaylist().items, expected);
+}
+
+TEST_F(SingleInstanceTest, AHandedOverPathThatIsNotAbsoluteIsIgnored) {
+  // Only an older or foreign sender sends one; the player cannot know which folder it meant.
+  folder.Write("Music/a1.mp3", "x");
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path() / "Music");
+  window->OnHandOver({kHandOverFirstPath, "a1.mp3"});
+  std::filesystem::current_path(here);
+  RunEventLoopFor(400);
+  EXPECT_TRUE(ThePlaylist().items.empty());
 }
 
 TEST_F(SingleInstanceTest, StartWithoutArgumentsRaisesTheHiddenPlayer) {

@@ -23,7 +23,9 @@
 #include "audio/wav_writer.h"
 #include "base/ui_messages.h"
 #include "base/post_to_ui.h"
+#include "engine/open_url_dialog.h"
 #include "engine/player_state.h"
+#include "playlist/navigation.h"
 #include "engine/transport.h"
 #include "support/temp_folder.h"
 
@@ -229,7 +231,7 @@ class StatusLinePlayingTest : public MainWindowTest {
     ASSERT_TRUE(writer.Close());
     MainWindowTest::SetUp();
   }
-  void BeforeCreate() override { ThePlaylist().items = {tone_.string()}; }
+  void BeforeCreate() override { command_line = {tone_.string()}; }
 
   // The state text without the bitrate that follows it.
   static std::string StateWord(const std::string& state) { return state.substr(0, state.find(" | ")); }
@@ -254,14 +256,49 @@ TEST_F(StatusLinePlayingTest, PlayingPausedStoppedAndMutedAreShownAsTheyAre) {
   DispatchCommand(cmd::kVolumeDown);
   EXPECT_EQ(Shown().volume, "Vol: 98%");
   DispatchCommand(cmd::kMute);
-  EXPECT_EQ(Shown().volume, "Vol: 98% | Muted") << "a muted player must not claim to be heard";
+  // A muted player must not claim to be heard. A screen reader reads the parts one after the
+  // other, so the mark stays inside the state part, set apart by its separator: "Vol: 98%
+  // Paused | Muted", never "Vol: 98% | Muted Paused".
+  const StatusTexts muted = Shown();
+  EXPECT_EQ(muted.volume, "Vol: 98%");
+  EXPECT_TRUE(std::regex_match(muted.state, std::regex("Paused( \\| [0-9]+ kbps)? \\| Muted"))) << muted.state;
   DispatchCommand(cmd::kMute);
   EXPECT_EQ(Shown().volume, "Vol: 98%");
+  EXPECT_EQ(Shown().state.find("Muted"), std::string::npos);
 
   DispatchCommand(cmd::kStop);
   const StatusTexts stopped = Shown();
   EXPECT_EQ(stopped.position, "0:00 / 0:40") << "a stopped file stays open at its start";
   EXPECT_EQ(StateWord(stopped.state), "Stopped");
+}
+
+TEST_F(StatusLinePlayingTest, AnOpenUrlThatFailsNoLongerLeavesTheOldTitle) {
+  // What Open URL is given: a station nobody answers (port 1 refuses at once), and a text that is
+  // no address and so is taken as a file that does not exist.
+  for (const std::string entered : {"http://127.0.0.1:1/live", "www.example.com"}) {
+    ThePlaylist().items = {tone_.string()};
+    PlayItem(0, true);
+    ASSERT_EQ(window->windowTitle().toStdString(), "Kestrel - tone.wav");
+    // The title a screen reader finds while the failure is explained, and after.
+    std::string title_during_message;
+    SetMessageBoxHandlerForTesting([&](const MessageBoxRequest&) {
+      title_during_message = window->windowTitle().toStdString();
+      return MessageResult::Ok;
+    });
+    SetOpenUrlAskerForTesting([&](QWidget*) { return entered; });
+    DispatchCommand(cmd::kOpenUrl);
+    Settle();
+    SetOpenUrlAskerForTesting(nullptr);
+    SetMessageBoxHandlerForTesting([this](const MessageBoxRequest& request) {
+      boxes.push_back(request);
+      return MessageResult::Ok;
+    });
+    const std::string named = "Kestrel - " + entered.substr(entered.rfind('/') + 1);
+    EXPECT_EQ(ThePlayerState().output_stream, 0u) << "nothing plays";
+    EXPECT_EQ(title_during_message, named) << entered;
+    EXPECT_EQ(window->windowTitle().toStdString(), named) << entered;
+    EXPECT_EQ(window->accessibleName(), window->windowTitle());
+  }
 }
 
 TEST_F(StatusLinePlayingTest, TheTimerKeepsTheBarCurrent) {

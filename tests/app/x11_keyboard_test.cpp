@@ -4,11 +4,8 @@
 // asks, so other layouts are covered by the offscreen key tests, which model them.)
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <csignal>
 #include <filesystem>
 #include <regex>
@@ -21,73 +18,28 @@
 namespace kestrel::test {
 namespace {
 
-bool HaveTools() {
-  for (const char* tool : {"Xvfb", "xdotool"}) {
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return false;
-  }
-  return true;
-}
-
 class X11Keyboard : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTools()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    // A display number of our own: the lock file tells which ones are taken.
-    for (int number = 100 + getpid() % 400;; ++number) {
-      if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-        display_ = QStringLiteral(":%1").arg(number);
-        break;
-      }
-    }
-    xvfb_.start(QStringLiteral("Xvfb"), {display_, "-nolisten", "tcp", "-screen", "0", "800x600x24"});
-    ASSERT_TRUE(xvfb_.waitForStarted(5000));
-    const std::string socket = "/tmp/.X11-unix/X" + display_.mid(1).toStdString();
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) RunEventLoopFor(50);
-    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
-  }
-
-  void TearDown() override {
-    if (xvfb_.state() != QProcess::NotRunning) {
-      xvfb_.terminate();
-      xvfb_.waitForFinished(5000);
-    }
+    if (!HaveXTools()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_FALSE(xvfb_.display().isEmpty()) << "Xvfb did not start";
+    display_ = xvfb_.display();
   }
 
   // Starts Kestrel, types the keys, ends it and returns the ids of the commands it logged as not
   // built yet, in order, and what it spoke.
   std::pair<std::vector<int>, std::vector<std::string>> Type(const QStringList& keys) {
     TempFolder home;
-    // The desktop's D-Bus library keeps a buffer for the life of the process.
-    const auto suppressions = home.Write("lsan.supp", "leak:libdbus-1.so\n");
     QProcess kestrel;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display_);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("KESTREL_HOME", QString::fromStdString(home.path().string()));
-    environment.insert("XDG_STATE_HOME", QString::fromStdString((home.path() / "state").string()));
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path().string()));
-    environment.insert("KESTREL_SPEECH", QString::fromStdString("file:" + (home.path() / "speech.txt").string()));
-    environment.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions.string()));
-    kestrel.setProcessEnvironment(environment);
+    kestrel.setProcessEnvironment(KestrelOnDisplay(home.path(), display_));
     kestrel.setProcessChannelMode(QProcess::ForwardedChannels);
     kestrel.start(QStringLiteral(KESTREL_BINARY), {});
     EXPECT_TRUE(kestrel.waitForStarted(10000));
 
-    // The shown main window only: Qt also makes hidden windows of its own early in the start,
-    // and keys sent to one of those would be lost.
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-      window = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Kestrel$"}, display_);
-      if (window.empty()) RunEventLoopFor(100);
-    }
-    EXPECT_FALSE(window.empty()) << "the Kestrel window did not appear";
-    const QString id = QString::fromStdString(window).split('\n').first();
-    // Keys go where the focus is: wait until the window holds it.
-    for (int i = 0; i < 50; ++i) {
-      RunTool("xdotool", {"windowfocus", "--sync", id}, display_);
-      if (QString::fromStdString(RunTool("xdotool", {"getwindowfocus"}, display_)).trimmed() == id) break;
-      RunEventLoopFor(100);
-    }
+    // The shown main window only: keys sent to one of Qt's hidden windows would be lost.
+    const QString id = FindShownWindow("^Kestrel$", display_, 10000);
+    EXPECT_FALSE(id.isEmpty()) << "the Kestrel window did not appear";
+    FocusWindow(id, display_);
     for (const QString& key : keys) {
       RunTool("xdotool", {"key", "--clearmodifiers", key}, display_);
       RunEventLoopFor(100);
@@ -108,8 +60,8 @@ class X11Keyboard : public ::testing::Test {
     return {commands, spoken};
   }
 
+  XvfbServer xvfb_;
   QString display_;
-  QProcess xvfb_;
 };
 
 TEST_F(X11Keyboard, KeysReachTheBindingsOfTheirPhysicalPosition) {

@@ -6,9 +6,58 @@
 #include <QString>
 #include <QStringList>
 
+#include <QStandardPaths>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "app/main_window_fixture.h"
+
 namespace kestrel::test {
+
+// Whether the X server and xdotool the real-display tests need are installed.
+inline bool HaveXTools() {
+  for (const char* tool : {"Xvfb", "xdotool"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return false;
+  }
+  return true;
+}
+
+// An Xvfb server on a display number of its own, for as long as this object lives.
+class XvfbServer {
+ public:
+  // Starts the server and waits for its socket; display() stays empty when it did not start.
+  XvfbServer() {
+    // The lock files tell which display numbers are taken.
+    QString display;
+    for (int number = 100 + getpid() % 400;; ++number) {
+      if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+        display = QStringLiteral(":%1").arg(number);
+        break;
+      }
+    }
+    process_.start(QStringLiteral("Xvfb"), {display, "-nolisten", "tcp", "-screen", "0", "800x600x24"});
+    if (!process_.waitForStarted(5000)) return;
+    const std::string socket = "/tmp/.X11-unix/X" + display.mid(1).toStdString();
+    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) RunEventLoopFor(50);
+    if (std::filesystem::exists(socket)) display_ = display;
+  }
+  ~XvfbServer() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    process_.waitForFinished(5000);
+  }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  const QString& display() const { return display_; }
+
+ private:
+  QProcess process_;
+  QString display_;
+};
 
 // Runs a helper program on `display` to its end (15 s at most) and returns its standard output.
 inline std::string RunTool(const QString& program, const QStringList& arguments,
@@ -20,6 +69,46 @@ inline std::string RunTool(const QString& program, const QStringList& arguments,
   process.start(program, arguments);
   process.waitForFinished(15000);
   return process.readAllStandardOutput().toStdString();
+}
+
+// The environment that runs the program on `display` with its settings, log (state/Kestrel) and
+// captured speech (speech.txt) in `home`, sound on the null device.
+inline QProcessEnvironment KestrelOnDisplay(const std::filesystem::path& home, const QString& display) {
+  // The desktop's D-Bus library keeps a buffer for the life of the process.
+  const auto suppressions = home / "lsan.supp";
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", display);
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  environment.insert("KESTREL_HOME", QString::fromStdString(home.string()));
+  environment.insert("XDG_STATE_HOME", QString::fromStdString((home / "state").string()));
+  environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.string()));
+  environment.insert("KESTREL_SPEECH", QString::fromStdString("file:" + (home / "speech.txt").string()));
+  environment.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions.string()));
+  return environment;
+}
+
+// The id of the first shown window whose title matches `title_pattern`, waiting at most
+// `timeout_ms` for one to appear; empty when none did. Qt also makes hidden windows of its own
+// early in the start, so only shown ones count.
+inline QString FindShownWindow(const QString& title_pattern, const QString& display, int timeout_ms) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    const std::string found = RunTool("xdotool", {"search", "--onlyvisible", "--name", title_pattern}, display);
+    if (!found.empty()) return QString::fromStdString(found).split('\n').first();
+    RunEventLoopFor(100);
+  } while (clock.elapsed() < timeout_ms);
+  return {};
+}
+
+// Gives the window the keyboard focus, waiting until it holds it, as a person clicking it would.
+inline void FocusWindow(const QString& id, const QString& display) {
+  for (int i = 0; i < 50; ++i) {
+    RunTool("xdotool", {"windowfocus", "--sync", id}, display);
+    if (QString::fromStdString(RunTool("xdotool", {"getwindowfocus"}, display)).trimmed() == id) return;
+    RunEventLoopFor(100);
+  }
 }
 
 }  // namespace kestrel::test

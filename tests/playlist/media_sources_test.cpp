@@ -70,5 +70,21 @@ TEST_F(MediaSourcesTest, ClipboardTextIsReadWhenTheFileListGivesNothing) {
   EXPECT_TRUE(MediaFromClipboard({}, std::string("\0\n\r\n", 4)).empty());
 }
 
+TEST_F(MediaSourcesTest, RelativeNamesInClipboardTextAreKeptWhole) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(temp_.path());
+  const Items items = MediaFromClipboard({}, "song.ogg\n./album\n");
+  std::filesystem::current_path(before);
+  const std::string here = std::filesystem::canonical(temp_.path()).string();
+  EXPECT_EQ(items, (Items{here + "/song.ogg", here + "/album/1.flac", here + "/album/2.mp3"}));
+}
+
+TEST_F(MediaSourcesTest, AChosenPlaylistThatIsNotTextIsNamed) {
+  const std::string binary = temp_.Write("photo.m3u", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)).string();
+  const PlaylistChoice choice = ChoiceForOpenedFiles({binary, Path("song.ogg")}, false);
+  EXPECT_EQ(choice.items, Items{Path("song.ogg")});
+  EXPECT_EQ(choice.not_playlists, Items{binary});
+}
+
 }  // namespace
 }  // namespace kestrel

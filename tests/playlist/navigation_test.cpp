@@ -219,21 +219,27 @@ INSTANTIATE_TEST_SUITE_P(Counts, SkipTracksTest,
 
 // ---- PlayItem: failures, the guard, recent files, the item being left ---------------------------
 
-TEST_F(NavigationTest, TwelveBrokenFilesAreTriedTenTimesAndEachSkipIsSaid) {
+TEST_F(NavigationTest, TwelveBrokenFilesAreTriedTenTimesAndTheSkipsAreSaidInOneShortLine) {
   for (int i = 0; i < 12; ++i) ThePlaylist().items.push_back(Broken("bad" + std::to_string(i) + ".mp3"));
   PlayItem(0, true);
   EXPECT_EQ(ThePlaylist().current_index, 9);
   EXPECT_EQ(ThePlayerState().output_stream, 0u);
   EXPECT_FALSE(ThePlaylist().opening);
   EXPECT_TRUE(boxes_.empty()) << "with a list to move on in, the opener stays silent";
-  std::string said;
-  for (const std::string& text : Spoken()) said += text + "\n";
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_NE(said.find("Cannot play file: bad" + std::to_string(i) + ".mp3"), std::string::npos) << said;
-  }
-  EXPECT_EQ(said.find("bad10.mp3"), std::string::npos);
+  EXPECT_EQ(Spoken(), std::vector<std::string>{"Cannot play file: bad0.mp3, bad1.mp3, bad2.mp3 and 7 more"});
   EXPECT_TRUE(TheSettings().recent_files.empty());
   EXPECT_EQ(ItemChanges(), 0);
+
+  SetLanguage("fr");
+  ThePlaylist().items = {Broken("a.mp3"), Broken(std::string(200, 'x') + ".mp3"), Tone("c.wav", 5)};
+  PlayItem(0, true);
+  EXPECT_EQ(ThePlaylist().current_index, 2);
+  EXPECT_EQ(Spoken(), std::vector<std::string>{"Impossible de lire le fichier : a.mp3, " + std::string(80, 'x') + "..."})
+      << "a long name is cut";
+  ThePlaylist().items = {Broken("1.mp3"), Broken("2.mp3"), Broken("3.mp3"), Broken("4.mp3"), Broken("5.mp3")};
+  PlayItem(0, true);
+  EXPECT_EQ(Spoken(), std::vector<std::string>{"Impossible de lire le fichier : 1.mp3, 2.mp3, 3.mp3 et 2 autres"});
+  SetLanguage("en");
 }
 
 TEST_F(NavigationTest, BrokenItemsAreSkippedToTheFirstThatPlays) {

@@ -82,10 +82,39 @@ TEST_F(PlaylistFileTest, WriterPutsBomHeaderAndCrlfAndReadsBack) {
   EXPECT_EQ(ReadPlaylistFile(file), items);
 }
 
-TEST_F(PlaylistFileTest, WriterLeavesOutItemsThatCannotBeOneLine) {
+TEST_F(PlaylistFileTest, NamesThatCannotBeOneLineAreWrittenAsFileUrlsAndReadBack) {
+  // Legal file names here; other players read the URL form too.
   const std::string file = Path("saved.m3u");
-  ASSERT_TRUE(WritePlaylistM3u(file, {"/a.mp3", "/b\n/c.mp3", "/d.mp3"}));
-  EXPECT_EQ(ReadPlaylistFile(file), (Items{"/a.mp3", "/d.mp3"}));
+  ASSERT_TRUE(WritePlaylistM3u(file, {"/a.mp3", "/b\n/c.mp3", " /d.mp3", "/e.mp3\t", "http://h/a\nb", "/f\x01.mp3"}));
+  EXPECT_EQ(test::ReadWholeFile(file),
+            "\xEF\xBB\xBF#EXTM3U\r\n/a.mp3\r\nfile:///b%0A/c.mp3\r\nfile:///e.mp3%09\r\nfile:///f%01.mp3\r\n")
+      << "an address with a line break and a relative name with blanks are left out";
+  EXPECT_EQ(ReadPlaylistFile(file), (Items{"/a.mp3", "/b\n/c.mp3", "/e.mp3\t", "/f\x01.mp3"}));
+}
+
+TEST_F(PlaylistFileTest, ABinaryFileNamedM3uIsRefusedWhole) {
+  // Ten thousand lines of garbage holding NUL bytes, as a renamed program or picture gives.
+  std::string garbage;
+  unsigned state = 12345;
+  for (int line = 0; line < 10000; ++line) {
+    for (int i = 0; i < 12; ++i) {
+      state = state * 1103515245 + 12345;
+      garbage.push_back(static_cast<char>((state >> 16) & 0xFF));
+    }
+    garbage += '\n';
+  }
+  bool not_text = false;
+  EXPECT_TRUE(ReadPlaylistFile(temp_.Write("garbage.m3u", garbage), &not_text).empty());
+  EXPECT_TRUE(not_text);
+  EXPECT_TRUE(ReadPlaylistFile(temp_.Write("garbage.pls", "[playlist]\nFile1=" + garbage), &not_text).empty());
+  EXPECT_TRUE(not_text);
+
+  // A text list that is merely odd is read, its one line of garbage skipped.
+  const std::string list = temp_.Write("odd.m3u", "a.mp3\n\x01\x02junk\x1B.mp3\nb.mp3\n");
+  EXPECT_EQ(ReadPlaylistFile(list, &not_text), (Items{Path("a.mp3"), Path("b.mp3")}));
+  EXPECT_FALSE(not_text);
+  EXPECT_TRUE(ReadPlaylistFile(Path("missing.m3u"), &not_text).empty());
+  EXPECT_FALSE(not_text) << "a missing list is not called garbage";
 }
 
 TEST_F(PlaylistFileTest, FailedWriteIsReportedAndKeepsTheOldFile) {

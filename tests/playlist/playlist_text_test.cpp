@@ -43,6 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"windows_1252_line", "caf\xE9.mp3\ncaf\xC3\xA9.mp3\n\x80 \x9F.mp3\n",
                  {"caf\xC3\xA9.mp3", "caf\xC3\xA9.mp3", "\xE2\x82\xAC \xC5\xB8.mp3"}},
         TextCase{"nul_byte_line_skipped", std::string("a\0b.mp3\nc.mp3\n", 14), {"c.mp3"}},
+        // Control characters name no file a player writes: such lines are garbage.
+        TextCase{"control_character_lines_skipped",
+                 "a\x01.mp3\nb\x1B[0m.mp3\nc\x7F.mp3\nd\xC2\x85.mp3\ne\x81.mp3\nf\tg.mp3\n", {"f\tg.mp3"}},
+        TextCase{"file_urls_are_entries", "file:///m/a%0Ab.mp3\n", {"file:///m/a%0Ab.mp3"}},
         TextCase{"line_longer_than_4095_bytes_is_one_entry", "#EXTM3U\n" + kLongName + "\nz.mp3\n",
                  {kLongName, "z.mp3"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -73,6 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"garbage", std::string("\0\xFF[\n=\n[playlist\nFile1", 20), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(LooksLikePlaylistText, TellsTextFromBinaryByItsStart) {
+  EXPECT_TRUE(LooksLikePlaylistText(""));
+  EXPECT_TRUE(LooksLikePlaylistText("\xEF\xBB\xBF#EXTM3U\r\n/m/caf\xC3\xA9.mp3\r\n\tx.mp3\n"));
+  EXPECT_TRUE(LooksLikePlaylistText("caf\xE9.mp3\n\x0C\n")) << "Windows-1252 and a stray form feed";
+  EXPECT_FALSE(LooksLikePlaylistText(std::string("a.mp3\n\0", 7)));
+  EXPECT_FALSE(LooksLikePlaylistText(std::string("\xFF\xFE#\0E\0X\0", 8))) << "UTF-16";
+  EXPECT_FALSE(LooksLikePlaylistText(std::string(20, '\x01') + "a.mp3\n"));
+  // Only the start is looked at: garbage far into a long list does not refuse it.
+  EXPECT_TRUE(LooksLikePlaylistText(std::string(5000, 'a') + std::string(1, '\0')));
+}
+
 TEST(PlsEntries, ReadsAtMostAThousandEntries) {
   std::string text = "[playlist]\n";
   for (int i = 1; i <= 1005; ++i) text += "File" + std::to_string(i) + "=t" + std::to_string(i) + ".mp3\n";
@@ -95,6 +110,9 @@ TEST(ResolvePlaylistEntry, KeepsUrlsAndAbsolutePathsAndPrefixesRelativeNames) {
       {"mms://host/a", "mms://host/a"},
       {"rtsp://host/a", "rtsp://host/a"},
       {"C:\\Music\\a.flac", "C:\\Music\\a.flac"},
+      {"file:///m/two%0Alines%20here.mp3", "/m/two\nlines here.mp3"},
+      {"file://localhost/m/a.mp3", "/m/a.mp3"},
+      {"file://server/share/a.mp3", "file://server/share/a.mp3"},
       {"1x://not-a-scheme", "/lists/1x://not-a-scheme"},
       {"://nothing", "/lists/://nothing"},
   };

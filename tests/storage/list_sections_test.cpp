@@ -51,13 +51,16 @@ TEST(NumberedKeys, AHugeCountOnlyVisitsTheKeysPresent) {
 TEST(RecentFiles, WritingKeepsTenWritableEntriesNumberedWithoutGaps) {
   Strings files;
   for (int i = 0; i < 12; ++i) files.push_back("/m/" + std::to_string(i) + ".mp3");
+  // A file name may hold a line break; an address cannot be written with one.
   files[1] = "/m/evil\nFile5=/etc/passwd";
+  files[2] = "http://radio/a\nFile6=/etc/passwd";
   IniDocument document = IniDocument::Parse("[RecentFiles]\nFile0=/old.mp3\nFile7=/old7.mp3\n");
   EXPECT_FALSE(WriteRecentFiles(document, files));
   const Strings read = ReadRecentFiles(document);
-  Strings expected = {"/m/0.mp3"};
-  for (int i = 2; i <= 10; ++i) expected.push_back("/m/" + std::to_string(i) + ".mp3");
+  Strings expected = {"/m/0.mp3", "/m/evil\nFile5=/etc/passwd"};
+  for (int i = 3; i <= 10; ++i) expected.push_back("/m/" + std::to_string(i) + ".mp3");
   EXPECT_EQ(read, expected);
+  EXPECT_EQ(document.Find("RecentFiles", "File1"), "file:///m/evil%0AFile5=/etc/passwd");
   EXPECT_FALSE(document.Find("RecentFiles", "File10"));
 
   EXPECT_TRUE(WriteRecentFiles(document, {}));
@@ -342,16 +345,42 @@ TEST_F(ListFile, WithoutACurrentItemOrWhenForgottenTheStateIsEmpty) {
 }
 
 TEST_F(ListFile, AnItemThatCannotBeWrittenIsLeftOutAndTheIndexFollows) {
-  EXPECT_FALSE(SaveSessionState({"/m/a.mp3", "/m/bad\nname.mp3", "/m/c.mp3"}, 2, 10.0));
+  // Only an address can hold a line break that no form of the file can carry; the rest of the
+  // session is saved all the same.
+  const std::string bad = "http://radio/bad\nname";
+  EXPECT_TRUE(SaveSessionState({"/m/a.mp3", bad, "/m/c.mp3"}, 2, 10.0));
   SessionState state = LoadSessionState();
   EXPECT_EQ(state.tracks, (Strings{"/m/a.mp3", "/m/c.mp3"}));
   EXPECT_EQ(state.current_track, 1);
   EXPECT_EQ(state.last_file, "/m/c.mp3");
 
-  EXPECT_FALSE(SaveSessionState({"/m/a.mp3", "/m/bad\nname.mp3"}, 1, 10.0));
+  EXPECT_TRUE(SaveSessionState({"/m/a.mp3", bad}, 1, 10.0));
   state = LoadSessionState();
   EXPECT_EQ(state.current_track, -1);
   EXPECT_EQ(state.last_file, "");
+
+  IniDocument document;
+  EXPECT_FALSE(WriteSessionState(document, {"/m/a.mp3", bad}, 0, 0)) << "the document tells";
+}
+
+TEST_F(ListFile, FileNamesTheSettingsFileCannotHoldAsTheyAreComeBackWhole) {
+  // Legal names on this system: a line break, a control character, blanks at the ends.
+  const Strings odd = {"/m/two\nlines.mp3", "/m/bell\x07.mp3", "/m/ends with a blank ", "/m/50% off\r.mp3",
+                       "/m/caf\xC3\xA9\n.mp3"};
+  Strings tracks = odd;
+  tracks.push_back("/m/plain.mp3");
+  ASSERT_TRUE(SaveSessionState(tracks, 0, 5.0));
+  const SessionState state = LoadSessionState();
+  EXPECT_EQ(state.tracks, tracks);
+  EXPECT_EQ(state.current_track, 0);
+  EXPECT_EQ(state.last_file, odd[0]);
+  const IniDocument file = SavedDocument();
+  EXPECT_EQ(file.Find("Playlist", "Track0"), "file:///m/two%0Alines.mp3");
+  EXPECT_EQ(file.Find("Playlist", "Track5"), "/m/plain.mp3") << "ordinary names stay as they are";
+
+  IniDocument recent;
+  EXPECT_TRUE(WriteRecentFiles(recent, odd));
+  EXPECT_EQ(ReadRecentFiles(recent), odd);
 }
 
 TEST(Session, HandEditedStateIsReadSafely) {
