@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "base/utf8.h"
-#include "engine/chapter_id3.h"
-#include "engine/chapter_vorbis.h"
+#include "tags/chapter_id3.h"
+#include "tags/chapter_vorbis.h"
 
 namespace {
 

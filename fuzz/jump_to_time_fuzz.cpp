@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/jump_to_time.h"
-#include "engine/time_text.h"
+#include "tags/jump_to_time.h"
+#include "tags/time_text.h"
 
 namespace {
 

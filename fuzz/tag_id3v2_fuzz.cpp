@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/utf8.h"
-#include "engine/tag_id3v2.h"
+#include "tags/tag_id3v2.h"
 
 namespace {
 

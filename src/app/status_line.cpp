@@ -13,10 +13,10 @@
 #include "audio/audio.h"
 #include "engine/player_state.h"
 #include "engine/tag_lookup.h"
-#include "engine/time_text.h"
 #include "i18n/translate.h"
 #include "playlist/playlist.h"
 #include "storage/settings.h"
+#include "tags/time_text.h"
 #include "tempo/current_tempo_processor.h"
 
 namespace kestrel {

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "base/post_to_ui.h"
-#include "engine/chapter_id3.h"
-#include "engine/chapter_vorbis.h"
 #include "engine/player_state.h"
 #include "i18n/translate.h"
+#include "tags/chapter_id3.h"
+#include "tags/chapter_vorbis.h"
 
 namespace kestrel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "audio/audio.h"
 #include "base/ui_messages.h"
-#include "engine/chapter_list.h"
+#include "tags/chapter_list.h"
 
 // The chapter list of the current item: read from its tags when it opens, or handed over by the
 // podcast dialog for the item it is about to open. User-interface thread only, except

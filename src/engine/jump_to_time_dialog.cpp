@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 
-#include "engine/jump_to_time.h"
-#include "engine/time_text.h"
 #include "engine/transport.h"
+#include "tags/jump_to_time.h"
+#include "tags/time_text.h"
 #include "ui/line_entry_dialog.h"
 #include "ui/relabel.h"
 

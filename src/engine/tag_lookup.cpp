@@ -5,9 +5,9 @@
 
 #include "base/utf8.h"
 #include "engine/player_state.h"
-#include "engine/tag_id3v2.h"
-#include "engine/tag_name_list.h"
-#include "engine/tag_stream_meta.h"
+#include "tags/tag_id3v2.h"
+#include "tags/tag_name_list.h"
+#include "tags/tag_stream_meta.h"
 
 namespace kestrel {
 namespace {

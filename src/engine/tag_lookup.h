@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "audio/audio.h"
-#include "engine/tag_id3v1.h"
+#include "tags/tag_id3v1.h"
 
 // Named tags of what plays, read from the raw tag blocks of its channel. Everything here runs on
 // the user-interface thread.

@@ -5,14 +5,14 @@
 #include "audio/audio.h"
 #include "engine/media_item.h"
 #include "engine/player_state.h"
-#include "engine/tag_id3v1.h"
 #include "engine/tag_info_texts.h"
 #include "engine/tag_lookup.h"
-#include "engine/tag_text.h"
-#include "engine/time_text.h"
 #include "i18n/translate.h"
 #include "playlist/playlist.h"
 #include "speech/speech.h"
+#include "tags/tag_id3v1.h"
+#include "tags/tag_text.h"
+#include "tags/time_text.h"
 #include "tempo/current_tempo_processor.h"
 
 namespace kestrel {

@@ -9,13 +9,13 @@
 #include "engine/open_steps.h"
 #include "engine/pending_media_hooks.h"
 #include "engine/player_state.h"
-#include "engine/time_text.h"
 #include "engine/transport_hooks.h"
 #include "engine/url_open_attempts.h"
 #include "i18n/translate.h"
 #include "playlist/playlist.h"
 #include "speech/speech.h"
 #include "storage/settings.h"
+#include "tags/time_text.h"
 #include "tempo/current_tempo_processor.h"
 
 namespace kestrel {

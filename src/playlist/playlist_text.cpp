@@ -7,7 +7,7 @@
 
 #include "base/item_lines.h"
 #include "base/utf8.h"
-#include "playlist/windows_1252.h"
+#include "tags/windows_1252.h"
 
 namespace kestrel {
 namespace {

@@ -10,9 +10,9 @@
 #include "audio/audio.h"
 #include "audio/support/stream_like_source.h"
 #include "engine/tag_info_texts.h"
-#include "engine/tag_test_bytes.h"
 #include "engine/tag_track_info.h"
 #include "engine/transport_fixture.h"
+#include "tags/tag_test_bytes.h"
 
 namespace kestrel {
 namespace {

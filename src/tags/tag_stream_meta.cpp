@@ -1,7 +1,7 @@
-#include "engine/tag_stream_meta.h"
+#include "tags/tag_stream_meta.h"
 
 #include "base/utf8.h"
-#include "engine/tag_text.h"
+#include "tags/tag_text.h"
 
 namespace kestrel::stream_meta {
 namespace {

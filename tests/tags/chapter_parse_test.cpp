@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/chapter_id3.h"
-#include "engine/chapter_vorbis.h"
+#include "tags/chapter_id3.h"
+#include "tags/chapter_vorbis.h"
 
 namespace kestrel {
 

@@ -1,11 +1,11 @@
-#include "engine/chapter_id3.h"
+#include "tags/chapter_id3.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "engine/tag_text.h"
+#include "tags/tag_text.h"
 
 namespace kestrel {
 namespace {

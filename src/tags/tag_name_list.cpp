@@ -1,9 +1,9 @@
-#include "engine/tag_name_list.h"
+#include "tags/tag_name_list.h"
 
 #include <array>
 
 #include "base/utf8.h"
-#include "engine/tag_text.h"
+#include "tags/tag_text.h"
 
 namespace kestrel::tag_list {
 namespace {

@@ -123,4 +123,19 @@ class ExactBytes {
   std::unique_ptr<char[]> data_;
 };
 
+inline const std::string kUtf8Title = "Caf\xC3\xA9 del Mar";  // "Café del Mar"
+
+// A tag with the common frames of one version, each in another encoding.
+inline std::string MixedEncodingTag(int version) {
+  using namespace std::string_literals;
+  const std::string body =
+      Frame(version, "TIT2", "\x03"s + kUtf8Title) +                 // UTF-8
+      Frame(version, "TPE1", "\x01"s + Utf16LeWithBom("Band")) +     // UTF-16 with BOM
+      Frame(version, "TALB", "\x02"s + Utf16Be("Album")) +           // UTF-16 big-endian
+      Frame(version, "TCON", "\x00(17)"s) +                           // ISO-8859-1
+      Frame(version, "TRCK", "\x00" "5/12"s) +
+      Frame(version, "COMM", "\x01" "eng"s + "\xFF\xFE\0\0"s + Utf16LeWithBom("Live recording"));
+  return Id3v2Tag(version, body + std::string(64, '\0'));  // padding after the frames
+}
+
 }  // namespace kestrel::test

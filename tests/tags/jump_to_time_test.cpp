@@ -1,4 +1,4 @@
-#include "engine/jump_to_time.h"
+#include "tags/jump_to_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "playlist/windows_1252.h"
+#include "tags/windows_1252.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "engine/tag_text.h"
+#include "tags/tag_text.h"
 
 #include <cstdint>
 
 #include "base/utf8.h"
-#include "playlist/windows_1252.h"
+#include "tags/windows_1252.h"
 
 namespace kestrel::tag_text {
 namespace {

@@ -1,8 +1,8 @@
-#include "engine/tag_id3v1.h"
+#include "tags/tag_id3v1.h"
 
 #include <array>
 
-#include "engine/tag_text.h"
+#include "tags/tag_text.h"
 
 namespace kestrel::id3v1 {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/tag_id3v2.h"
+#include "tags/tag_id3v2.h"
 
 #include <array>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "base/utf8.h"
-#include "engine/tag_id3v1.h"
-#include "engine/tag_text.h"
+#include "tags/tag_id3v1.h"
+#include "tags/tag_text.h"
 
 namespace kestrel::id3v2 {
 namespace {

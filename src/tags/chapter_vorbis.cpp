@@ -1,4 +1,4 @@
-#include "engine/chapter_vorbis.h"
+#include "tags/chapter_vorbis.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "engine/tag_text.h"
+#include "tags/tag_text.h"
 
 namespace kestrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/chapter_list.h"
+#include "tags/chapter_list.h"
 
 // Chapters stored as ID3v2 "CHAP" frames (versions 2.3 and 2.4), read straight from the tag's
 // bytes. A small reader of its own: it needs only the frame walk and the title frame.

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "engine/tag_id3v1.h"
-#include "engine/tag_id3v2.h"
-#include "engine/tag_lookup.h"
-#include "engine/tag_name_list.h"
-#include "engine/tag_stream_meta.h"
-#include "engine/tag_test_bytes.h"
-#include "engine/tag_text.h"
+#include "tags/tag_id3v1.h"
+#include "tags/tag_id3v2.h"
+#include "tags/tag_name_list.h"
+#include "tags/tag_stream_meta.h"
+#include "tags/tag_test_bytes.h"
+#include "tags/tag_text.h"
 
 namespace kestrel {
 namespace {
@@ -22,20 +20,8 @@ using test::FrameV22;
 using test::Id3v2Tag;
 using test::Utf16Be;
 using test::Utf16LeWithBom;
-
-const std::string kUtf8Title = "Caf\xC3\xA9 del Mar";  // "Café del Mar"
-
-// A tag with the common frames of one version, each in another encoding.
-std::string MixedEncodingTag(int version) {
-  const std::string body =
-      Frame(version, "TIT2", "\x03"s + kUtf8Title) +                 // UTF-8
-      Frame(version, "TPE1", "\x01"s + Utf16LeWithBom("Band")) +     // UTF-16 with BOM
-      Frame(version, "TALB", "\x02"s + Utf16Be("Album")) +           // UTF-16 big-endian
-      Frame(version, "TCON", "\x00(17)"s) +                           // ISO-8859-1
-      Frame(version, "TRCK", "\x00" "5/12"s) +
-      Frame(version, "COMM", "\x01" "eng"s + "\xFF\xFE\0\0"s + Utf16LeWithBom("Live recording"));
-  return Id3v2Tag(version, body + std::string(64, '\0'));  // padding after the frames
-}
+using test::kUtf8Title;
+using test::MixedEncodingTag;
 
 TEST(Id3v2Test, ReadsEachEncodingInVersions3And4) {
   for (const int version : {3, 4}) {
@@ -345,67 +331,6 @@ TEST(StreamMetaTest, SplitsStreamTitles) {
     EXPECT_EQ(parts.title, c.song);
     EXPECT_EQ(stream_meta::JoinedStreamTitle(c.title), c.joined);
   }
-}
-
-// Blocks handed in by the test instead of a channel.
-TagBlockFetch Blocks(std::map<audio::TagBlock, std::string> blocks) {
-  return [blocks = std::move(blocks)](audio::TagBlock block) -> std::optional<std::string> {
-    const auto found = blocks.find(block);
-    if (found == blocks.end()) return std::nullopt;
-    return found->second;
-  };
-}
-
-TEST(GetTagTest, SourcesAreConsultedInOrder) {
-  using audio::TagBlock;
-  const std::string id3 = MixedEncodingTag(4);
-  // The lists come before ID3v2; ID3v2 before stream headers.
-  const auto fetch = Blocks({{TagBlock::kMp4, "title=From MP4\0\0"s},
-                             {TagBlock::kVorbis, "ALBUM=From Vorbis\0\0"s},
-                             {TagBlock::kId3v2, id3},
-                             {TagBlock::kIcy, "icy-name:Station\0icy-genre:Talk\0\0"s}});
-  EXPECT_EQ(GetTagFrom(fetch, "TITLE"), "From MP4");
-  EXPECT_EQ(GetTagFrom(fetch, "album"), "From Vorbis");
-  EXPECT_EQ(GetTagFrom(fetch, "ARTIST"), "Band");
-  EXPECT_EQ(GetTagFrom(fetch, "GENRE"), "Rock");
-  EXPECT_EQ(GetTagFrom(fetch, "TRACKNUMBER"), "5/12");
-  EXPECT_EQ(GetTagFrom(fetch, "COMMENT"), "Live recording");
-  EXPECT_EQ(GetTagFrom(fetch, "DATE"), "");
-  EXPECT_EQ(GetTagFrom(fetch, "DESCRIPTION"), "");
-}
-
-TEST(GetTagTest, RiffInfoItemIdsAndUserTexts) {
-  using audio::TagBlock;
-  const auto riff = Blocks({{TagBlock::kRiffInfo, "INAM=Wave Title\0IART=Wave Artist\0\0"s}});
-  EXPECT_EQ(GetTagFrom(riff, "TITLE"), "Wave Title");
-  EXPECT_EQ(GetTagFrom(riff, "ARTIST"), "Wave Artist");
-  // What the ffmpeg program writes for a comment in an MP3: a TXXX frame named "comment".
-  const auto txxx = Blocks({{TagBlock::kId3v2, Id3v2Tag(4, Frame(4, "TXXX", "\x03" "comment\0Hi"s))}});
-  EXPECT_EQ(GetTagFrom(txxx, "COMMENT"), "Hi");
-}
-
-TEST(GetTagTest, StreamHeadersAndTitles) {
-  using audio::TagBlock;
-  const auto radio = Blocks({{TagBlock::kIcy, "ICY 200 OK\0icy-name:Radio X\0icy-genre:Pop\0icy-br:128\0\0"s},
-                             {TagBlock::kMeta, "StreamTitle='Daft Punk - One More Time';"s}});
-  EXPECT_EQ(GetTagFrom(radio, "TITLE"), "One More Time");
-  EXPECT_EQ(GetTagFrom(radio, "ARTIST"), "Daft Punk");
-  EXPECT_EQ(GetTagFrom(radio, "GENRE"), "Pop");
-  EXPECT_EQ(GetStreamTitleFrom(radio), "Daft Punk - One More Time");
-  EXPECT_EQ(GetStationNameFrom(radio), "Radio X");
-  EXPECT_EQ(GetStationBitrateFrom(radio), 128);
-
-  // Without a stream title, the station's name stands for the title.
-  const auto quiet = Blocks({{TagBlock::kIcy, "icy-name:Radio X\0\0"s}, {TagBlock::kMeta, "StreamTitle='';"s}});
-  EXPECT_EQ(GetTagFrom(quiet, "TITLE"), "Radio X");
-  EXPECT_EQ(GetTagFrom(quiet, "ARTIST"), "");
-  EXPECT_EQ(GetStreamTitleFrom(quiet), "");
-
-  const auto http = Blocks({{TagBlock::kHttp, "HTTP/1.1 200 OK\0icy-name:Web Radio\0icy-genre:Rock\0icy-br:bad\0\0"s}});
-  EXPECT_EQ(GetTagFrom(http, "TITLE"), "Web Radio");
-  EXPECT_EQ(GetTagFrom(http, "GENRE"), "Rock");
-  EXPECT_EQ(GetTagFrom(http, "ARTIST"), "");
-  EXPECT_EQ(GetStationBitrateFrom(http), 0);
 }
 
 }  // namespace

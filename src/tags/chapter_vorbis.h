@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/chapter_list.h"
+#include "tags/chapter_list.h"
 
 // Chapters written as Vorbis comments (Ogg, Opus, FLAC): CHAPTERnnn=time and CHAPTERnnnNAME=name.
 namespace kestrel {
