@@ -1,11 +1,11 @@
 #include "bookmarks/positions.h"
 
-#include "bookmarks/position_rules.h"
 #include "engine/open_media.h"
 #include "engine/player_state.h"
 #include "engine/transport.h"
 #include "playlist/navigation.h"
 #include "playlist/playlist.h"
+#include "storage/position_rules.h"
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"
 

@@ -2,13 +2,13 @@
 
 #include <string_view>
 
-#include "bookmarks/position_rules.h"
 #include "diag/logger.h"
 #include "diag/not_built.h"
+#include "engine/chapter_store.h"
 #include "engine/player_state.h"
+#include "storage/position_rules.h"
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"
-#include "engine/chapter_store.h"
 
 namespace kestrel {
 double RestorePosition(const std::string& item) {

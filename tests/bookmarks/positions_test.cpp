@@ -2,13 +2,13 @@
 // leaves a long item, restored when it is opened again, and the rule's limits.
 #include <gtest/gtest.h>
 
-#include "bookmarks/position_rules.h"
 #include "bookmarks/positions.h"
 #include "engine/transport.h"
 #include "playlist/navigation.h"
 #include "playlist/navigation_fixture.h"
 #include "playlist/replace_playlist.h"
 #include "storage/database.h"
+#include "storage/position_rules.h"
 
 namespace kestrel {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 // When a position is worth remembering: only for items at least `remember_minutes` long, and
-// never when that setting is 0. Kept apart from the player so the opener (which restores) and
-// the bookmarks code (which saves) share one rule without depending on each other.
+// never when that setting is 0. Kept with the database, below both the opener (which restores)
+// and the bookmarks code (which saves), so the two share one rule.
 namespace kestrel {
 
 bool IsLongEnoughToRemember(double length_seconds, int remember_minutes);

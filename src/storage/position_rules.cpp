@@ -1,4 +1,4 @@
-#include "bookmarks/position_rules.h"
+#include "storage/position_rules.h"
 
 #include "storage/database.h"
 
