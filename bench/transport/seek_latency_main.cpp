@@ -21,8 +21,8 @@
 #include "audio/audio.h"
 #include "audio/peer_process.h"
 #include "engine/open_media.h"
-#include "engine/player_state.h"
 #include "engine/transport.h"
+#include "player/player_state.h"
 #include "storage/settings.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "diag/not_built.h"
-#include "engine/player_state.h"
+#include "player/player_state.h"
 
 namespace kestrel::pending {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "app/pending_steps.h"
 #include "audio/audio.h"
-#include "engine/player_state.h"
 #include "engine/tag_lookup.h"
 #include "i18n/translate.h"
-#include "playlist/playlist.h"
+#include "player/player_state.h"
+#include "player/playlist.h"
 #include "storage/settings.h"
 #include "tags/time_text.h"
 #include "tempo/current_tempo_processor.h"

@@ -3,9 +3,9 @@
 #include "app/main_window.h"
 #include "app/pending_steps.h"
 #include "app/shell_state.h"
-#include "engine/player_state.h"
 #include "engine/tag_track_info.h"
-#include "playlist/playlist.h"
+#include "player/player_state.h"
+#include "player/playlist.h"
 #include "storage/settings.h"
 
 namespace kestrel {

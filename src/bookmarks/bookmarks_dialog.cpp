@@ -11,7 +11,7 @@
 #include "base/utf8.h"
 #include "bookmarks/bookmark_commands.h"
 #include "i18n/translate.h"
-#include "playlist/playlist.h"
+#include "player/playlist.h"
 #include "speech/speech.h"
 #include "storage/database.h"
 #include "ui/relabel.h"

@@ -1,10 +1,10 @@
 #include "bookmarks/positions.h"
 
 #include "engine/open_media.h"
-#include "engine/player_state.h"
 #include "engine/transport.h"
+#include "player/player_state.h"
+#include "player/playlist.h"
 #include "playlist/navigation.h"
-#include "playlist/playlist.h"
 #include "storage/position_rules.h"
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"

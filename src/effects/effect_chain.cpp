@@ -2,7 +2,7 @@
 
 #include "audio/audio.h"
 #include "effects/volume_stage.h"
-#include "engine/player_state.h"
+#include "player/player_state.h"
 #include "storage/settings.h"
 
 namespace kestrel {

@@ -6,8 +6,8 @@
 #include "effects/effect_parameter_table.h"
 #include "effects/effect_parameters.h"
 #include "effects/parameter_speech.h"
-#include "engine/player_state.h"
 #include "i18n/translate.h"
+#include "player/player_state.h"
 #include "speech/speech.h"
 #include "storage/settings.h"
 

@@ -6,7 +6,7 @@
 #include "effects/effect_chain.h"
 #include "effects/effect_cycling.h"
 #include "effects/effect_parameter_table.h"
-#include "engine/player_state.h"
+#include "player/player_state.h"
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"
 

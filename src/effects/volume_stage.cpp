@@ -1,6 +1,6 @@
 #include "effects/volume_stage.h"
 
-#include "engine/player_state.h"
+#include "player/player_state.h"
 #include "storage/settings.h"
 
 namespace kestrel {

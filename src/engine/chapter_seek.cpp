@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/chapter_store.h"
-#include "engine/player_state.h"
 #include "engine/transport.h"
 #include "i18n/translate.h"
+#include "player/player_state.h"
 #include "speech/speech.h"
 
 namespace kestrel {

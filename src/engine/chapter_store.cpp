@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/post_to_ui.h"
-#include "engine/player_state.h"
 #include "i18n/translate.h"
+#include "player/player_state.h"
 #include "tags/chapter_id3.h"
 #include "tags/chapter_vorbis.h"
 

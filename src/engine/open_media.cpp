@@ -1,15 +1,15 @@
 #include "engine/open_media.h"
 
 #include "audio/audio.h"
-#include "engine/display_refresh.h"
 #include "effects/effect_chain.h"
+#include "engine/display_refresh.h"
 #include "engine/media_item.h"
 #include "engine/open_errors.h"
 #include "engine/open_steps.h"
 #include "engine/pending_media_hooks.h"
-#include "engine/player_state.h"
 #include "i18n/translate.h"
-#include "playlist/playlist.h"
+#include "player/player_state.h"
+#include "player/playlist.h"
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"
 

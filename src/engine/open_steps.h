@@ -3,7 +3,7 @@
 #include <string>
 
 #include "audio/audio.h"
-#include "engine/player_state.h"
+#include "player/player_state.h"
 #include "ui/message_box.h"
 
 // Steps shared by the openers of local files, internet streams and videos.

@@ -5,7 +5,7 @@
 #include "diag/logger.h"
 #include "diag/not_built.h"
 #include "engine/chapter_store.h"
-#include "engine/player_state.h"
+#include "player/player_state.h"
 #include "storage/position_rules.h"
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"

@@ -3,7 +3,7 @@
 #include "engine/transport.h"
 #include "engine/transport_hooks.h"
 #include "i18n/translate.h"
-#include "playlist/playlist.h"
+#include "player/playlist.h"
 #include "speech/speech.h"
 
 namespace kestrel {

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "base/utf8.h"
-#include "engine/player_state.h"
+#include "player/player_state.h"
 #include "tags/tag_id3v2.h"
 #include "tags/tag_name_list.h"
 #include "tags/tag_stream_meta.h"

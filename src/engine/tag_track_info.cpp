@@ -4,11 +4,11 @@
 
 #include "audio/audio.h"
 #include "engine/media_item.h"
-#include "engine/player_state.h"
 #include "engine/tag_info_texts.h"
 #include "engine/tag_lookup.h"
 #include "i18n/translate.h"
-#include "playlist/playlist.h"
+#include "player/player_state.h"
+#include "player/playlist.h"
 #include "speech/speech.h"
 #include "tags/tag_id3v1.h"
 #include "tags/tag_text.h"

@@ -6,9 +6,9 @@
 
 #include "effects/effect_chain.h"
 #include "engine/display_refresh.h"
-#include "engine/player_state.h"
 #include "engine/transport_hooks.h"
 #include "i18n/translate.h"
+#include "player/player_state.h"
 #include "speech/speech.h"
 #include "storage/settings.h"
 

@@ -10,8 +10,8 @@
 
 #include "base/off_ui_thread.h"
 #include "diag/logger.h"
+#include "player/playlist.h"
 #include "playlist/given_items.h"
-#include "playlist/playlist.h"
 
 // Reading what the player was given (the command line, a second start's paths, the files and
 // folders chosen in Open and Add Folder) while the window answers: on a thread of its own, with

@@ -1,9 +1,9 @@
 #include "playlist/playback_state.h"
 
 #include "engine/open_media.h"
-#include "engine/player_state.h"
 #include "engine/transport.h"
-#include "playlist/playlist.h"
+#include "player/player_state.h"
+#include "player/playlist.h"
 #include "storage/session_store.h"
 #include "storage/settings.h"
 

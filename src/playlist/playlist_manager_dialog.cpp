@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "i18n/translate.h"
+#include "player/playlist.h"
 #include "playlist/navigation.h"
 #include "playlist/open_commands.h"
-#include "playlist/playlist.h"
 #include "playlist/playlist_file.h"
 #include "playlist/save_picker.h"
 #include "speech/speech.h"

@@ -5,8 +5,8 @@
 
 #include "base/off_ui_thread.h"
 #include "engine/url_open_attempts.h"
+#include "player/playlist.h"
 #include "playlist/navigation.h"
-#include "playlist/playlist.h"
 
 namespace kestrel {
 namespace {

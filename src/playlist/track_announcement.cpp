@@ -4,10 +4,10 @@
 
 #include "base/utf8.h"
 #include "engine/media_item.h"
-#include "engine/player_state.h"
 #include "engine/stream_metadata.h"
 #include "engine/tag_lookup.h"
-#include "playlist/playlist.h"
+#include "player/player_state.h"
+#include "player/playlist.h"
 #include "speech/speech.h"
 
 namespace kestrel {

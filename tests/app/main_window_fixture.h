@@ -18,7 +18,7 @@
 #include "app/shell_state.h"
 #include "diag/logger.h"
 #include "i18n/translate.h"
-#include "playlist/playlist.h"
+#include "player/playlist.h"
 #include "storage/settings.h"
 #include "support/test_environment.h"
 #include "ui/desktop_opener.h"

@@ -9,8 +9,8 @@
 #include "app/main_window_fixture.h"
 #include "audio/audio.h"
 #include "audio/wav_writer.h"
-#include "engine/player_state.h"
 #include "engine/transport.h"
+#include "player/player_state.h"
 #include "support/temp_folder.h"
 
 namespace kestrel::test {

@@ -21,12 +21,12 @@
 #include "audio/source.h"
 #include "audio/support/stream_like_source.h"
 #include "audio/wav_writer.h"
-#include "base/ui_messages.h"
 #include "base/post_to_ui.h"
+#include "base/ui_messages.h"
 #include "engine/open_url_dialog.h"
-#include "engine/player_state.h"
-#include "playlist/navigation.h"
 #include "engine/transport.h"
+#include "player/player_state.h"
+#include "playlist/navigation.h"
 #include "support/temp_folder.h"
 
 namespace kestrel::test {

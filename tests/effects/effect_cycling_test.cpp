@@ -9,8 +9,8 @@
 #include "effects/effect_parameters.h"
 #include "effects/parameter_speech.h"
 #include "effects/spoken_texts.h"
-#include "engine/player_state.h"
 #include "i18n/translate.h"
+#include "player/player_state.h"
 #include "storage/settings.h"
 
 // The parameter keys without a channel: the cycle list, steps, ends, speech.

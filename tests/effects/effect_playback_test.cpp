@@ -13,8 +13,8 @@
 #include "effects/effect_parameters.h"
 #include "effects/spoken_texts.h"
 #include "engine/open_media.h"
-#include "engine/player_state.h"
-#include "playlist/playlist.h"
+#include "player/player_state.h"
+#include "player/playlist.h"
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"
 

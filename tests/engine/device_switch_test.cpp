@@ -9,8 +9,8 @@
 #include "engine/display_refresh.h"
 #include "engine/open_media.h"
 #include "engine/output_fixture.h"
-#include "engine/player_state.h"
-#include "playlist/playlist.h"
+#include "player/player_state.h"
+#include "player/playlist.h"
 #include "support/temp_folder.h"
 #include "tempo/current_tempo_processor.h"
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/support/stream_like_source.h"
 #include "audio/support/null_output_fixture.h"
+#include "audio/support/stream_like_source.h"
 #include "base/post_to_ui.h"
-#include "engine/player_state.h"
 #include "i18n/translate.h"
+#include "player/player_state.h"
 #include "speech/speech.h"
 #include "storage/database.h"
 #include "storage/settings.h"

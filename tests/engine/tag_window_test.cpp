@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/player_state.h"
 #include "engine/transport_fixture.h"
+#include "player/player_state.h"
 
 namespace kestrel {
 namespace {

@@ -20,16 +20,16 @@
 #include "engine/display_refresh.h"
 #include "engine/open_media.h"
 #include "engine/output_fixture.h"
-#include "engine/player_state.h"
 #include "i18n/translate.h"
+#include "player/player_state.h"
+#include "player/playlist.h"
 #include "playlist/navigation.h"
-#include "playlist/playlist.h"
 #include "speech/screen_reader_bridge.h"
 #include "speech/speech.h"
 #include "storage/settings.h"
+#include "support/noting_reader.h"
 #include "tempo/current_tempo_processor.h"
 #include "ui/message_box.h"
-#include "support/noting_reader.h"
 
 namespace kestrel::test {
 

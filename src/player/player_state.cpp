@@ -1,4 +1,4 @@
-#include "engine/player_state.h"
+#include "player/player_state.h"
 
 namespace kestrel {
 

@@ -1,4 +1,4 @@
-#include "playlist/playlist.h"
+#include "player/playlist.h"
 
 namespace kestrel {
 
