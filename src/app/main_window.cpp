@@ -17,6 +17,7 @@
 #include "app/status_line.h"
 #include "app/tray_icon.h"
 #include "app/window_title.h"
+#include "base/message_box.h"
 #include "base/off_ui_thread.h"
 #include "base/tick_clock.h"
 #include "base/ui_messages.h"
@@ -42,8 +43,8 @@
 #include "speech/speech.h"
 #include "storage/database.h"
 #include "storage/settings.h"
-#include "ui/message_box.h"
 #include "ui/relabel.h"
+#include "ui/user_seams.h"
 
 namespace kestrel {
 namespace {
@@ -80,12 +81,14 @@ MainWindow::MainWindow() {
 MainWindow::~MainWindow() {
   if (Shell().main_window == this) {
     ClearUiMessageSink();
+    RemoveQtUserSeams();
     Shell().main_window = nullptr;
   }
 }
 
 bool MainWindow::Create() {
   Shell().main_window = this;
+  InstallQtUserSeams(this);  // the message boxes and pickers core code asks for
   SetUiMessageSink([this](PostedMessage message) {
     QCoreApplication::postEvent(this, new PostedMessageEvent(std::move(message)));
   });
@@ -105,13 +108,13 @@ bool MainWindow::Create() {
   video_surface_->setGeometry(0, 0, 100, 100);
   video_surface_->hide();
 
-  if (!InitAudioOutput(this)) return false;
+  if (!InitAudioOutput()) return false;
   if (OpenDatabase()) {
     InstallPositionSaving();
   } else {
     // Speech is not enabled yet at this step: the reason is shown, and the player runs without
     // positions, bookmarks and the other lists.
-    ShowMessageBox(this, {DatabaseOpenFailureMessage(), "Kestrel", MessageIcon::Warning});
+    ShowMessageBox({DatabaseOpenFailureMessage(), "Kestrel", MessageIcon::Warning});
   }
   InitEffectParameterDefaults();
   LoadEffectSettings();

@@ -21,8 +21,8 @@ void CommandPrevious(int, std::int64_t) { PlayPrevious(); }
 void CommandNext(int, std::int64_t lparam) { PlayNext(lparam == 0); }
 void CommandRepeat(int, std::int64_t) { CycleRepeatMode(); }
 void CommandRecentFile(int id, std::int64_t) { OpenRecentFile(id - cmd::kRecentFirst); }
-void CommandOpenDialog(int, std::int64_t) { CommandOpenFiles(Shell().main_window); }
-void CommandAddFolderDialog(int, std::int64_t) { CommandAddFolder(Shell().main_window); }
+void CommandOpenDialog(int, std::int64_t) { CommandOpenFiles(); }
+void CommandAddFolderDialog(int, std::int64_t) { CommandAddFolder(); }
 void CommandPasteMedia(int, std::int64_t) { CommandPasteFromClipboard(); }
 void CommandOpenUrlDialog(int, std::int64_t) { ShowOpenUrlDialog(Shell().main_window); }
 void CommandPlaylistManager(int, std::int64_t) { ShowPlaylistManager(Shell().main_window); }

@@ -14,13 +14,13 @@
 #include "app/screen_reader_probe.h"
 #include "app/terminal_output.h"
 #include "app/termination_signals.h"
+#include "base/message_box.h"
 #include "diag/logger.h"
 #include "i18n/translate.h"
 #include "speech/speech.h"
 #include "storage/hotkey_store.h"
 #include "storage/settings.h"
 #include "ui/accessible_interfaces.h"
-#include "ui/message_box.h"
 #include "ui/ui_wait_loop.h"
 
 namespace kestrel {
@@ -89,7 +89,7 @@ int RunKestrel(int argc, char** argv) {
   InstallQtUiWaitLoop();  // connecting to a stream never freezes the window
   MainWindow window;
   if (!window.Create()) {
-    ShowMessageBox(nullptr, {Translate("Failed to create window."), "Kestrel", MessageIcon::Error});
+    ShowMessageBox({Translate("Failed to create window."), "Kestrel", MessageIcon::Error});
     window.AbandonCreation();
     StopLogger();
     return 1;

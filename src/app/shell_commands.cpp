@@ -3,12 +3,12 @@
 #include "app/main_window.h"
 #include "app/shell_state.h"
 #include "base/app_paths.h"
+#include "base/message_box.h"
 #include "diag/logger.h"
 #include "i18n/translate.h"
 #include "playlist/navigation.h"
 #include "speech/speech.h"
 #include "ui/desktop_opener.h"
-#include "ui/message_box.h"
 
 namespace kestrel {
 namespace {
@@ -17,7 +17,7 @@ void OpenDocument(const char* file_name, const char* failure, const char* captio
   const auto path = ExecutableDir() / "docs" / file_name;
   OpenWithDesktop(path, [path, failure, caption](const std::string& reason) {
     LogFormat("SHELL", "could not open %s: %s", path.c_str(), reason.c_str());
-    ShowMessageBox(Shell().main_window, {Translate(failure), Translate(caption), MessageIcon::Warning});
+    ShowMessageBox({Translate(failure), Translate(caption), MessageIcon::Warning});
   });
 }
 

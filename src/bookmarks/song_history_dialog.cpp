@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/message_box.h"
 #include "i18n/translate.h"
 #include "speech/speech.h"
 #include "storage/database.h"
-#include "ui/message_box.h"
 #include "ui/relabel.h"
 
 namespace kestrel {
@@ -116,7 +116,7 @@ void SongHistoryDialog::CopySelected() {
 
 void SongHistoryDialog::AskAndClear() {
   const MessageResult answer =
-      ShowMessageBox(this, {Translate("Clear all song history?"), Translate("Song History"),
+      ShowMessageBox({Translate("Clear all song history?"), Translate("Song History"),
                             MessageIcon::Question, MessageButtons::YesNo});
   if (answer != MessageResult::Yes) return;
   ClearSongHistory();

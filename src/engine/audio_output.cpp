@@ -10,7 +10,7 @@
 #include "speech/speech.h"
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"
-#include "ui/message_box.h"
+#include "base/message_box.h"
 
 namespace kestrel {
 namespace {
@@ -84,7 +84,7 @@ void SetNetworkOptions() {
 
 }  // namespace
 
-bool InitAudioOutput(QWidget* owner) {
+bool InitAudioOutput() {
   const Settings& settings = TheSettings();
   audio::SetConfig(audio::Config::kBufferMs, settings.buffer_size);
   audio::SetConfig(audio::Config::kUpdatePeriodMs, settings.update_period);
@@ -95,7 +95,7 @@ bool InitAudioOutput(QWidget* owner) {
   // A saved device that is no longer there (unplugged) is forgotten like one that fails.
   if (device == -1) TheSettings().device_name.clear();
   if (!StartOutputOrDefault(device)) {
-    ShowMessageBox(owner, {Translate("Failed to initialize BASS audio library."), "Kestrel",
+    ShowMessageBox({Translate("Failed to initialize BASS audio library."), "Kestrel",
                            MessageIcon::Error});
     return false;
   }

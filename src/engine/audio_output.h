@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 // The output device the player sounds through: starting it with the saved device (or the system
 // default), the MIDI SoundFont and the options internet streams use, the list of devices users
 // choose from, and moving playback to another device while keeping the current item, its
@@ -22,9 +20,9 @@ inline constexpr int kNetPrebufferPercent = 50;
 
 // Configures and starts output on [Playback] DeviceName, falling back to the system default
 // (and then forgetting the saved name in memory), loads the SoundFont and sets the network
-// options. False when no device could be started: the user has been told in a message box owned
-// by `owner`, and the program cannot run.
-bool InitAudioOutput(QWidget* owner);
+// options. False when no device could be started: the user has been told in a message box, and
+// the program cannot run.
+bool InitAudioOutput();
 // Frees the channels of what is open and stops output.
 void FreeAudioOutput();
 

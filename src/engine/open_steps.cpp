@@ -89,7 +89,7 @@ audio::Handle SetEndSync(audio::Handle output_stream) {
 
 void ShowOpenMessage(std::string text, MessageIcon icon) {
   // No owner from here: the engine knows no window. The box is modal over the application.
-  ShowMessageBox(nullptr, {std::move(text), "Kestrel", icon, MessageButtons::Ok});
+  ShowMessageBox({std::move(text), "Kestrel", icon, MessageButtons::Ok});
 }
 
 std::string& OpenedItem() {

@@ -4,7 +4,7 @@
 
 #include "audio/audio.h"
 #include "player/player_state.h"
-#include "ui/message_box.h"
+#include "base/message_box.h"
 
 // Steps shared by the openers of local files, internet streams and videos.
 namespace kestrel::open_steps {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_pickers.h"
 #include "i18n/translate.h"
-#include "playlist/file_pickers.h"
 #include "playlist/folder_scan.h"
 #include "playlist/given_items_reading.h"
 #include "playlist/open_commands.h"
@@ -13,8 +13,8 @@
 
 namespace kestrel {
 
-void CommandAddFolder(QWidget* owner) {
-  const std::string folder = PickFolder(owner, Translate("Select folder to add to playlist"));
+void CommandAddFolder() {
+  const std::string folder = PickFolder(Translate("Select folder to add to playlist"));
   if (folder.empty()) return;
   // A whole music collection takes a while to walk: the window answers meanwhile, and Stop or
   // Escape calls the scan off.

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 // The commands that fill the playlist from the user's files, folders and clipboard. Each one
 // replaces the playlist through ReplacePlaylist, so an empty result leaves the list as it was.
 namespace kestrel {
@@ -13,12 +11,12 @@ namespace kestrel {
 // [Playback] LoadFolder and one file) the file's folder become the playlist. Cancel does
 // nothing; a playlist file that is not text is named ("Not a playlist file: x.m3u"); files that
 // yield nothing else say "No audio files found".
-void CommandOpenFiles(QWidget* owner);
+void CommandOpenFiles();
 
 // Add Folder (Ctrl+Shift+O): the folder picker; the audio files below the folder, sorted by
 // path, become the playlist and the count is spoken ("12 files loaded"). A folder without audio
 // says "No audio files found" and keeps the playlist.
-void CommandAddFolder(QWidget* owner);
+void CommandAddFolder();
 
 // Paste from clipboard (Ctrl+V): the clipboard's files, folders and URLs become the playlist
 // ("Pasted 1 item", "5 items pasted"); "No media in clipboard" keeps the playlist.

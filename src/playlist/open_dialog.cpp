@@ -2,8 +2,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/file_pickers.h"
 #include "i18n/translate.h"
-#include "playlist/file_pickers.h"
 #include "playlist/given_items_reading.h"
 #include "playlist/media_extensions.h"
 #include "playlist/media_sources.h"
@@ -47,12 +47,12 @@ std::vector<std::string> OpenFileFilters() {
   return filters;
 }
 
-void CommandOpenFiles(QWidget* owner) {
+void CommandOpenFiles() {
   FilePickerRequest request;
   request.caption = Translate("Open file");
   request.filters = OpenFileFilters();
   request.selected_filter = 0;
-  const std::vector<std::string> files = PickFilesToOpen(owner, request);
+  const std::vector<std::string> files = PickFilesToOpen(request);
   if (files.empty()) return;
   // Playlist files and the folder of one file are read while the window answers.
   std::optional<PlaylistChoice> read = ReadWhileUiAnswers<PlaylistChoice>(

@@ -13,15 +13,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/message_box.h"
+#include "base/save_picker.h"
 #include "i18n/translate.h"
 #include "player/playlist.h"
 #include "playlist/navigation.h"
 #include "playlist/open_commands.h"
 #include "playlist/playlist_file.h"
-#include "playlist/save_picker.h"
 #include "speech/speech.h"
 #include "storage/settings.h"
-#include "ui/message_box.h"
 #include "ui/relabel.h"
 
 namespace kestrel {
@@ -284,7 +284,7 @@ void PlaylistManagerDialog::MoveSelectedRows(int step) {
 void PlaylistManagerDialog::SavePlaylist() {
   InSyncWithPlaylist();  // what is saved is the live list; the rows only show it
   if (Live().items.empty()) {
-    ShowMessageBox(this, {Translate("Playlist is empty."), Translate("Save Playlist"),
+    ShowMessageBox({Translate("Playlist is empty."), Translate("Save Playlist"),
                           MessageIcon::Information, MessageButtons::Ok});
     return;
   }
@@ -297,12 +297,12 @@ void PlaylistManagerDialog::SavePlaylist() {
   if (const auto at = all.rfind("(*.*)"); at != std::string::npos) all.replace(at, 5, "(*)");
   request.default_name = "playlist.m3u";
   request.default_suffix = "m3u";
-  const std::string path = PickFileToSave(this, request);
+  const std::string path = PickFileToSave(request);
   if (path.empty()) return;
   if (WritePlaylistM3u(path, Live().items)) {
     Speak(Translate("Playlist saved"), true);
   } else {
-    ShowMessageBox(this, {Translate("Failed to save playlist."), Translate("Error"), MessageIcon::Error,
+    ShowMessageBox({Translate("Failed to save playlist."), Translate("Error"), MessageIcon::Error,
                           MessageButtons::Ok});
   }
   list_->setFocus();

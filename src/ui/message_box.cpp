@@ -1,15 +1,11 @@
-#include "ui/message_box.h"
-
+// The message box as Qt shows it.
 #include <QMessageBox>
 #include <QString>
 
+#include "ui/user_seams.h"
+
 namespace kestrel {
 namespace {
-
-MessageBoxHandler& Handler() {
-  static MessageBoxHandler handler;
-  return handler;
-}
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon) {
   switch (icon) {
@@ -23,14 +19,11 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
 
 }  // namespace
 
-void SetMessageBoxHandlerForTesting(MessageBoxHandler handler) { Handler() = std::move(handler); }
-
-MessageResult ShowMessageBox(QWidget* owner, const MessageBoxRequest& request) {
-  if (Handler()) return Handler()(request);
+MessageResult ShowQtMessageBox(const MessageBoxRequest& request) {
   const bool yes_no = request.buttons == MessageButtons::YesNo;
   QMessageBox box(ToQtIcon(request.icon), QString::fromStdString(request.caption),
                   QString::fromStdString(request.text),
-                  yes_no ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner);
+                  yes_no ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, OwnerWindow());
   const int answer = box.exec();
   if (!yes_no) return MessageResult::Ok;
   return answer == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;

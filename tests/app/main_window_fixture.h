@@ -16,13 +16,13 @@
 #include "app/main_window.h"
 #include "app/pending_steps.h"
 #include "app/shell_state.h"
+#include "base/message_box.h"
 #include "diag/logger.h"
 #include "i18n/translate.h"
 #include "player/playlist.h"
 #include "storage/settings.h"
 #include "support/test_environment.h"
 #include "ui/desktop_opener.h"
-#include "ui/message_box.h"
 
 namespace kestrel::test {
 

@@ -21,13 +21,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/message_box.h"
 #include "base/post_to_ui.h"
 #include "i18n/translate.h"
 #include "speech/speech.h"
 #include "storage/database.h"
 #include "support/noting_reader.h"
 #include "support/temp_folder.h"
-#include "ui/message_box.h"
 
 #include "support/dialog_walk.h"
 

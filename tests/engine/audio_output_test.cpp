@@ -17,7 +17,7 @@ TEST_F(AudioOutputTest, StartsOnTheSavedDeviceWithTheSettingsAndNetworkOptions) 
   settings.update_period = 40;
   settings.max_voices = 256;
 
-  ASSERT_TRUE(InitAudioOutput(nullptr));
+  ASSERT_TRUE(InitAudioOutput());
 
   EXPECT_EQ(CurrentDeviceIndex(), 2);
   EXPECT_EQ(audio::CurrentDevice(), 2);
@@ -36,7 +36,7 @@ TEST_F(AudioOutputTest, StartsOnTheSavedDeviceWithTheSettingsAndNetworkOptions) 
 TEST_F(AudioOutputTest, AnUnpluggedDeviceFallsBackToTheDefaultAndTheNextSaveForgetsIt) {
   TheSettings().device_name = "USB headset";
 
-  ASSERT_TRUE(InitAudioOutput(nullptr));
+  ASSERT_TRUE(InitAudioOutput());
 
   EXPECT_EQ(CurrentDeviceIndex(), -1);
   EXPECT_EQ(audio::CurrentDevice(), 1);  // the null device flagged as the system default
@@ -71,7 +71,7 @@ TEST_F(AudioOutputTest, ASavedDeviceThatWillNotStartFallsBackToTheDefault) {
       return audio::InitOutput(device, mix_rate);
     });
 
-    EXPECT_EQ(InitAudioOutput(nullptr), c.started);
+    EXPECT_EQ(InitAudioOutput(), c.started);
 
     EXPECT_EQ(tried, (std::vector<int>{2, -1}));
     EXPECT_EQ(audio::CurrentDevice(), c.device_in_use);
@@ -85,14 +85,14 @@ TEST_F(AudioOutputTest, ASavedDeviceThatWillNotStartFallsBackToTheDefault) {
 }
 
 TEST_F(AudioOutputTest, NoSavedDeviceStartsTheDefault) {
-  ASSERT_TRUE(InitAudioOutput(nullptr));
+  ASSERT_TRUE(InitAudioOutput());
   EXPECT_EQ(CurrentDeviceIndex(), -1);
   EXPECT_EQ(audio::CurrentDevice(), 1);
 }
 
 TEST_F(AudioOutputTest, AMissingSoundFontIsIgnoredSilently) {
   TheSettings().sound_font = (home_.path() / "missing.sf2").string();
-  EXPECT_TRUE(InitAudioOutput(nullptr));
+  EXPECT_TRUE(InitAudioOutput());
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(Spoken().empty());
 }
@@ -117,7 +117,7 @@ TEST_F(AudioOutputTest, WhenNoDeviceStartsTheUserIsToldAndStartFails) {
     boxes.clear();
     TheSettings().device_name = c.saved_device;
 
-    EXPECT_FALSE(InitAudioOutput(nullptr));
+    EXPECT_FALSE(InitAudioOutput());
 
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);

@@ -34,7 +34,7 @@ class DeviceMenuTest : public test::AudioOutputTest {
  protected:
   void SetUp() override {
     AudioOutputTest::SetUp();
-    ASSERT_TRUE(InitAudioOutput(&window));
+    ASSERT_TRUE(InitAudioOutput());
     window.show();
   }
 

@@ -39,7 +39,7 @@ class DeviceSwitchTest : public test::AudioOutputTest {
       state_at_refresh = OutputState();
     });
     audio::SetNullDeviceSpeed(1);
-    ASSERT_TRUE(InitAudioOutput(nullptr));
+    ASSERT_TRUE(InitAudioOutput());
   }
 
   void TearDown() override {
@@ -113,7 +113,7 @@ TEST_F(DeviceSwitchTest, TheNewDeviceIsSavedAndAFreshStartUsesIt) {
 
   FreeAudioOutput();
   ResetCurrentDeviceIndex();
-  ASSERT_TRUE(InitAudioOutput(nullptr));
+  ASSERT_TRUE(InitAudioOutput());
   EXPECT_EQ(CurrentDeviceIndex(), 2);
   EXPECT_EQ(audio::CurrentDevice(), 2);
 }

@@ -14,6 +14,7 @@
 #include "audio/audio.h"
 #include "audio/ffmpeg_fixtures.h"
 #include "audio/support/null_output_fixture.h"
+#include "base/message_box.h"
 #include "base/post_to_ui.h"
 #include "base/ui_messages.h"
 #include "engine/display_refresh.h"
@@ -25,7 +26,6 @@
 #include "storage/settings.h"
 #include "support/noting_reader.h"
 #include "tempo/current_tempo_processor.h"
-#include "ui/message_box.h"
 
 namespace kestrel {
 namespace {

@@ -16,6 +16,7 @@
 #include "audio/audio.h"
 #include "audio/ffmpeg_fixtures.h"
 #include "audio/support/null_output_fixture.h"
+#include "base/message_box.h"
 #include "base/off_ui_thread.h"
 #include "base/post_to_ui.h"
 #include "base/ui_messages.h"
@@ -29,7 +30,6 @@
 #include "playlist/replace_playlist.h"
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"
-#include "ui/message_box.h"
 #include "ui/ui_wait_loop.h"
 
 namespace kestrel {

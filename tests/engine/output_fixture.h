@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "base/message_box.h"
 #include "base/post_to_ui.h"
 #include "engine/audio_output.h"
 #include "i18n/translate.h"
@@ -19,7 +20,6 @@
 #include "support/noting_reader.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
-#include "ui/message_box.h"
 
 namespace kestrel::test {
 

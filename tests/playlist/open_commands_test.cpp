@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "playlist/file_pickers.h"
+#include "base/file_pickers.h"
 #include "playlist/navigation_fixture.h"
 
 namespace kestrel::test {
@@ -55,7 +55,7 @@ class OpenCommandsTest : public NavigationTest {
 TEST_F(OpenCommandsTest, OpenShowsTheFilterAndPlaysTheChosenFile) {
   const std::string tone = Tone("a.wav", 2);
   PickFiles({tone});
-  CommandOpenFiles(nullptr);
+  CommandOpenFiles();
   EXPECT_EQ(request_.caption, "Open file");
   ASSERT_EQ(request_.filters.size(), 5u);
   EXPECT_EQ(request_.selected_filter, 0);
@@ -73,7 +73,7 @@ TEST_F(OpenCommandsTest, OpenWithLoadFolderStartsAtTheChosenFile) {
   const std::string second = Tone("album/2.wav", 2);
   TheSettings().load_folder = true;
   PickFiles({second});
-  CommandOpenFiles(nullptr);
+  CommandOpenFiles();
   EXPECT_EQ(ThePlaylist().items, (Items{first, second}));
   EXPECT_EQ(ThePlaylist().current_index, 1);
   EXPECT_EQ(OpenedPath(), second);
@@ -81,12 +81,12 @@ TEST_F(OpenCommandsTest, OpenWithLoadFolderStartsAtTheChosenFile) {
 
 TEST_F(OpenCommandsTest, CancelOrAnEmptyPlaylistFileKeepsTheList) {
   PickFiles({});
-  CommandOpenFiles(nullptr);
+  CommandOpenFiles();
   EXPECT_EQ(ThePlaylist().items, Items{"/earlier/item.mp3"});
   EXPECT_TRUE(Spoken().empty());
 
   PickFiles({temp_.Write("empty.m3u", "#EXTM3U\r\n").string()});
-  CommandOpenFiles(nullptr);
+  CommandOpenFiles();
   EXPECT_EQ(ThePlaylist().items, Items{"/earlier/item.mp3"});
   EXPECT_EQ(AllSaid(Spoken()), "No audio files found|");
 }
@@ -102,7 +102,7 @@ TEST_F(OpenCommandsTest, AddFolderLoadsTheSortedTreeAndSaysHowMany) {
     asked = caption;
     return Path("music");
   });
-  CommandAddFolder(nullptr);
+  CommandAddFolder();
   EXPECT_EQ(asked, "Select folder to add to playlist");
   EXPECT_EQ(ThePlaylist().items, (Items{a, b, sub}));
   EXPECT_EQ(OpenedPath(), a);
@@ -112,12 +112,12 @@ TEST_F(OpenCommandsTest, AddFolderLoadsTheSortedTreeAndSaysHowMany) {
 TEST_F(OpenCommandsTest, AddFolderWithoutAudioOrCancelledKeepsTheList) {
   temp_.Write("pictures/p.jpg", "");
   SetFolderPickerForTesting([&](const std::string&) { return Path("pictures"); });
-  CommandAddFolder(nullptr);
+  CommandAddFolder();
   EXPECT_EQ(ThePlaylist().items, Items{"/earlier/item.mp3"});
   EXPECT_EQ(AllSaid(Spoken()), "No audio files found|");
 
   SetFolderPickerForTesting([&](const std::string&) { return std::string(); });
-  CommandAddFolder(nullptr);
+  CommandAddFolder();
   EXPECT_EQ(ThePlaylist().items, Items{"/earlier/item.mp3"});
   EXPECT_TRUE(Spoken().empty());
 }

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "base/save_picker.h"
 #include "playlist/navigation_fixture.h"
 #include "playlist/replace_playlist.h"
-#include "playlist/save_picker.h"
 
 namespace kestrel::test {
 namespace {

@@ -1,21 +1,12 @@
-#include "playlist/file_pickers.h"
-
+// The system's file and folder pickers as Qt shows them.
 #include <QFile>
 #include <QFileDialog>
 #include <QStringList>
 
+#include "ui/user_seams.h"
+
 namespace kestrel {
 namespace {
-
-OpenFilesPicker& FilesPickerOverride() {
-  static OpenFilesPicker picker;
-  return picker;
-}
-
-FolderPicker& FolderPickerOverride() {
-  static FolderPicker picker;
-  return picker;
-}
 
 // Where the pickers open: the folder last chosen in either of them during this run.
 QString& LastFolder() {
@@ -28,16 +19,9 @@ std::string SystemPath(const QString& path) { return QFile::encodeName(path).toS
 
 }  // namespace
 
-void SetOpenFilesPickerForTesting(OpenFilesPicker picker) {
-  FilesPickerOverride() = std::move(picker);
-}
-
-void SetFolderPickerForTesting(FolderPicker picker) { FolderPickerOverride() = std::move(picker); }
-
-std::vector<std::string> PickFilesToOpen(QWidget* owner, const FilePickerRequest& request) {
-  if (FilesPickerOverride()) return FilesPickerOverride()(request);
+std::vector<std::string> QtPickFilesToOpen(const FilePickerRequest& request) {
   const QString caption = QString::fromStdString(request.caption);
-  QFileDialog dialog(owner, caption, LastFolder());
+  QFileDialog dialog(OwnerWindow(), caption, LastFolder());
   dialog.setObjectName(QStringLiteral("open_files_dialog"));
   dialog.setAccessibleName(caption);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -55,10 +39,9 @@ std::vector<std::string> PickFilesToOpen(QWidget* owner, const FilePickerRequest
   return files;
 }
 
-std::string PickFolder(QWidget* owner, const std::string& caption) {
-  if (FolderPickerOverride()) return FolderPickerOverride()(caption);
+std::string QtPickFolder(const std::string& caption) {
   const QString title = QString::fromStdString(caption);
-  QFileDialog dialog(owner, title, LastFolder());
+  QFileDialog dialog(OwnerWindow(), title, LastFolder());
   dialog.setObjectName(QStringLiteral("folder_dialog"));
   dialog.setAccessibleName(title);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,25 +1,15 @@
+// The system's Save picker as Qt shows it.
 #include <QFile>
 #include <QFileDialog>
 #include <QStringList>
 
-#include "playlist/save_picker.h"
+#include "ui/user_seams.h"
 
 namespace kestrel {
-namespace {
 
-SaveFilePicker& SavePickerOverride() {
-  static SaveFilePicker picker;
-  return picker;
-}
-
-}  // namespace
-
-void SetSaveFilePickerForTesting(SaveFilePicker picker) { SavePickerOverride() = std::move(picker); }
-
-std::string PickFileToSave(QWidget* owner, const SavePickerRequest& request) {
-  if (SavePickerOverride()) return SavePickerOverride()(request);
+std::string QtPickFileToSave(const SavePickerRequest& request) {
   const QString caption = QString::fromStdString(request.caption);
-  QFileDialog dialog(owner, caption);
+  QFileDialog dialog(OwnerWindow(), caption);
   dialog.setObjectName(QStringLiteral("save_file_dialog"));
   dialog.setAccessibleName(caption);
   dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
-// The system's Save picker, behind a seam so tests answer it instead of a person.
+// The system's Save picker as core code asks for it: it names no window and no toolkit. The user
+// interface installs the real picker at start (ui/user_seams.h); tests answer it instead of a
+// person.
 namespace kestrel {
 
 struct SavePickerRequest {
@@ -20,7 +20,11 @@ struct SavePickerRequest {
 // before overwriting a file and accepts only a folder that exists.
 using SaveFilePicker = std::function<std::string(const SavePickerRequest&)>;
 
-std::string PickFileToSave(QWidget* owner, const SavePickerRequest& request);
+// Without a picker installed (no user interface) the answer is as after Cancel.
+std::string PickFileToSave(const SavePickerRequest& request);
+
+// The real picker, installed by the user interface. nullptr removes it.
+void InstallSaveFilePicker(SaveFilePicker picker);
 
 // nullptr restores the real picker.
 void SetSaveFilePickerForTesting(SaveFilePicker picker);
