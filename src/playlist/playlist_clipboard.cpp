@@ -10,7 +10,7 @@
 
 #include "i18n/translate.h"
 #include "playlist/media_sources.h"
-#include "playlist/open_commands.h"
+#include "playlist/playlist_clipboard.h"
 #include "playlist/replace_playlist.h"
 #include "speech/speech.h"
 

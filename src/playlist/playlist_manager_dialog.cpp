@@ -18,7 +18,7 @@
 #include "i18n/translate.h"
 #include "player/playlist.h"
 #include "playlist/navigation.h"
-#include "playlist/open_commands.h"
+#include "playlist/playlist_clipboard.h"
 #include "playlist/playlist_file.h"
 #include "speech/speech.h"
 #include "storage/settings.h"

@@ -1,6 +1,7 @@
 // The Open, Add Folder and Paste commands with the pickers answered by the test and the real
 // clipboard of the offscreen platform.
 #include "playlist/open_commands.h"
+#include "playlist/playlist_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
