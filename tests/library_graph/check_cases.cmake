@@ -1,0 +1,71 @@
+# The library graph's checks refuse each broken rule, and accept a sound graph: the tiny project in
+# fixture/ is configured once per case, with the fault the case names, and the configuration must
+# fail with the message that names the fault. Then its core sources are read for Qt.
+#
+#   cmake -DFIXTURE=<fixture folder> -DWORK=<build folder> -DCMAKE_DIR=<cmake folder>
+#         -DGENERATOR=<generator> -DCXX=<compiler> -P check_cases.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# case, then what the configuration must say (a regular expression), or "accepted".
+set(cases
+  good            "accepted"
+  qt_in_core      "accepted"
+  upward_link     "fixture_model \\(layer 1\\) links fixture_engine \\(layer 2\\), which is not below it"
+  same_layer      "fixture_model \\(layer 1\\) links fixture_tags \\(layer 1\\), which is not below it"
+  core_links_qt   "fixture_engine is a core library and links Qt \\(Qt6::Widgets\\)"
+  core_links_ui   "fixture_engine is a core library and links fixture_widgets, a ui library"
+  no_row          "fixture_extra has no row in the library graph table"
+  stale_row       "the library graph table has a row for fixture_gone, which no kestrel_library\\(\\) makes")
+
+set(wrong "")
+file(REMOVE_RECURSE ${WORK})
+
+# Runs `command`; sets `rc` and `said` (its output, blanks and line breaks made single spaces).
+macro(run_and_read)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \t\r\n]+" " " said "${out}")
+endmacro()
+
+while(cases)
+  list(POP_FRONT cases case expected)
+  run_and_read(${CMAKE_COMMAND} -S ${FIXTURE} -B ${WORK} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
+               -DKESTREL_CMAKE_DIR=${CMAKE_DIR} -DCASE=${case})
+  if(expected STREQUAL "accepted")
+    if(NOT rc EQUAL 0)
+      list(APPEND wrong "${case}: a sound graph was refused: ${out}")
+    endif()
+  elseif(rc EQUAL 0)
+    list(APPEND wrong "${case}: the configuration went through")
+  elseif(NOT said MATCHES "The library graph breaks its rules")
+    list(APPEND wrong "${case}: the configuration failed, not for the graph: ${out}")
+  elseif(NOT said MATCHES "${expected}")
+    list(APPEND wrong "${case}: the fault is not named (${expected}): ${out}")
+  else()
+    message(STATUS "${case}: refused as it must be")
+  endif()
+
+  if(case MATCHES "^(good|qt_in_core)$")
+    run_and_read(${CMAKE_COMMAND} -DMANIFEST=${WORK}/core_sources.txt -DSOURCE_ROOT=${FIXTURE}
+                 -P ${CMAKE_DIR}/check_core_sources.cmake)
+    if(case STREQUAL "good" AND NOT rc EQUAL 0)
+      list(APPEND wrong "good: core sources without Qt were refused: ${out}")
+    elseif(case STREQUAL "qt_in_core")
+      set(names "fixture_engine: fixture/engine/owner_window.h includes <QString>"
+                "fixture_engine: fixture/engine/owner_window.h declares the Qt class QWidget")
+      foreach(name IN LISTS names)
+        if(rc EQUAL 0 OR NOT said MATCHES "${name}")
+          list(APPEND wrong "qt_in_core: not refused with \"${name}\": ${out}")
+        endif()
+      endforeach()
+      if(said MATCHES "dialog.cpp")
+        list(APPEND wrong "qt_in_core: a ui library's Qt was refused: ${out}")
+      endif()
+      message(STATUS "qt_in_core: refused as it must be")
+    endif()
+  endif()
+endwhile()
+
+if(wrong)
+  list(JOIN wrong "\n" lines)
+  message(FATAL_ERROR "${lines}")
+endif()
