@@ -117,7 +117,7 @@ void SongHistoryDialog::CopySelected() {
 void SongHistoryDialog::AskAndClear() {
   const MessageResult answer =
       ShowMessageBox({Translate("Clear all song history?"), Translate("Song History"),
-                            MessageIcon::Question, MessageButtons::YesNo});
+                      MessageIcon::Question, MessageButtons::YesNo});
   if (answer != MessageResult::Yes) return;
   ClearSongHistory();
   Fill();

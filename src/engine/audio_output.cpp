@@ -96,7 +96,7 @@ bool InitAudioOutput() {
   if (device == -1) TheSettings().device_name.clear();
   if (!StartOutputOrDefault(device)) {
     ShowMessageBox({Translate("Failed to initialize BASS audio library."), "Kestrel",
-                           MessageIcon::Error});
+                    MessageIcon::Error});
     return false;
   }
   LoadSoundFont();

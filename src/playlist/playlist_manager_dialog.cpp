@@ -285,7 +285,7 @@ void PlaylistManagerDialog::SavePlaylist() {
   InSyncWithPlaylist();  // what is saved is the live list; the rows only show it
   if (Live().items.empty()) {
     ShowMessageBox({Translate("Playlist is empty."), Translate("Save Playlist"),
-                          MessageIcon::Information, MessageButtons::Ok});
+                    MessageIcon::Information, MessageButtons::Ok});
     return;
   }
   SavePickerRequest request;
@@ -303,7 +303,7 @@ void PlaylistManagerDialog::SavePlaylist() {
     Speak(Translate("Playlist saved"), true);
   } else {
     ShowMessageBox({Translate("Failed to save playlist."), Translate("Error"), MessageIcon::Error,
-                          MessageButtons::Ok});
+                    MessageButtons::Ok});
   }
   list_->setFocus();
 }
