@@ -1,8 +1,11 @@
 #include "storage/settings_table.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "i18n/translate.h"
+#include "storage/effect_parameter_rows.h"
 
 namespace kestrel {
 namespace {
@@ -21,7 +24,7 @@ std::string ReverbFlagFromAlgorithm(const S& s) { return WriteBoolSetting(s.reve
 
 // The volume may exceed 100 % only with amplification allowed ([Playback] AllowAmplify comes first).
 void LimitVolumeToAmplification(S& s) {
-  s.playback_volume = std::clamp(s.playback_volume.load(), 0.0f, s.allow_amplify ? 4.0f : 1.0f);
+  s.playback_volume = std::clamp(s.playback_volume.load(), 0.0f, VolumeMaximum(s));
 }
 
 // `index` when it lies in [0, count) and names a switch that is on; otherwise the first switch
@@ -52,11 +55,21 @@ void ValidateCurrentSeek(S& s) {
 float EffectValueAt(const S& s, std::size_t id) { return s.effect_values[id]; }
 void SetEffectValueAt(S& s, std::size_t id, float value) { s.effect_values[id] = value; }
 
-// One [DSPParams] key: the parameter's id, default and range; written "%.2f" unless told.
-constexpr SettingRow<S> DspParam(std::string_view key, std::size_t id, double default_value,
-                                 double min, double max, int decimals = 2) {
-  return EmptyKeepsDefault(FloatSlotRow<S>("DSPParams", key, {&EffectValueAt, &SetEffectValueAt, id},
-                                           default_value, ClampTo(min, max), decimals));
+// The clamp and default of a playback value, as the effect parameter of the same value has them.
+constexpr SettingLimits RangeOf(int id) {
+  return ClampTo(kEffectParameters[id].minimum, kEffectParameters[id].maximum);
+}
+constexpr double DefaultOf(int id) { return kEffectParameters[id].default_value; }
+
+// The [DSPParams] key of an effect parameter: its key, default, range and written decimals come
+// from the parameter's row.
+constexpr SettingRow<S> DspParam(const EffectParameter& parameter) {
+  const FloatSlot<S> slot{&EffectValueAt, &SetEffectValueAt,
+                          static_cast<std::size_t>(parameter.id)};
+  return EmptyKeepsDefault(FloatSlotRow<S>("DSPParams", parameter.settings_key, slot,
+                                           parameter.default_value,
+                                           ClampTo(parameter.minimum, parameter.maximum),
+                                           parameter.written_decimals));
 }
 
 constexpr SettingRow<S> kSettingsRows[] = {
@@ -75,11 +88,16 @@ constexpr SettingRow<S> kSettingsRows[] = {
     BoolRow("Playback", "RegisterFileTypes", &S::register_file_types, false),
     PercentRow("Playback", "VolumeStep", &S::volume_step, 2, ClampTo(0.01, 0.25)),
     BoolRow("Playback", "ShowTitleInWindow", &S::show_title_in_window, true),
-    AfterLoad(PercentRow("Playback", "Volume", &S::playback_volume, 100, ClampTo(0, 4)),
+    // The four playback values are effect parameters 0-3: their clamps and defaults are the
+    // parameters'.
+    AfterLoad(PercentRow("Playback", "Volume", &S::playback_volume,
+                         static_cast<int>(DefaultOf(kParamVolume) * 100), RangeOf(kParamVolume)),
               &LimitVolumeToAmplification),
-    FloatRow("Playback", "Pitch", &S::playback_pitch, 0, ClampTo(-12, 12), 1),
-    FloatRow("Playback", "Tempo", &S::playback_tempo, 0, ClampTo(-75, 200), 1),
-    FloatRow("Playback", "Rate", &S::playback_rate, 1.0, ClampTo(0.25, 4), 2),
+    FloatRow("Playback", "Pitch", &S::playback_pitch, DefaultOf(kParamPitch),
+             RangeOf(kParamPitch), 1),
+    FloatRow("Playback", "Tempo", &S::playback_tempo, DefaultOf(kParamTempo),
+             RangeOf(kParamTempo), 1),
+    FloatRow("Playback", "Rate", &S::playback_rate, DefaultOf(kParamRate), RangeOf(kParamRate), 2),
     BoolRow("Playback", "Shuffle", &S::shuffle, false),
     BoolRow("Playback", "AutoAdvance", &S::auto_advance, true),
     IntRow("Playback", "RepeatMode", &S::repeat_mode, 0, ElseDefault(0, 2)),
@@ -163,8 +181,8 @@ constexpr SettingRow<S> kSettingsRows[] = {
     IntRow("YouTube", "CacheLimitMB", &S::cache_limit_mb, 0, AtLeast(0)),
 };
 
-constexpr SettingRow<S> kEffectSettingsRows[] = {
-    // [DSPEffects], effects 0-7 in order.
+// [DSPEffects], effects 0-7 in order, and the impulse response.
+constexpr SettingRow<S> kDspEffectRows[] = {
     WrittenAs(BoolRow("DSPEffects", "Reverb", &S::dsp_reverb, false), &ReverbFlagFromAlgorithm),
     BoolRow("DSPEffects", "Echo", &S::dsp_echo, false),
     BoolRow("DSPEffects", "EQ", &S::dsp_eq, false),
@@ -174,43 +192,19 @@ constexpr SettingRow<S> kEffectSettingsRows[] = {
     BoolRow("DSPEffects", "Convolution", &S::dsp_convolution, false),
     BoolRow("DSPEffects", "SpatialAudio", &S::dsp_spatial_audio, false),
     TextRow("DSPEffects", "ConvolutionIR", &S::convolution_ir, 259),
-
-    // [DSPParams]: key, parameter id, default, minimum, maximum.
-    DspParam("ReverbMix", 4, 30, 0, 100),
-    DspParam("ReverbRoom", 5, 50, 0, 100),
-    DspParam("ReverbDamp", 6, 50, 0, 100),
-    DspParam("DX8ReverbTime", 7, 1000, 1, 3000),
-    DspParam("DX8ReverbHFRatio", 8, 0.5, 0.001, 0.999, 3),
-    DspParam("DX8ReverbMix", 9, -10, -96, 0),
-    DspParam("I3DL2Room", 10, -1000, -10000, 0),
-    DspParam("I3DL2DecayTime", 11, 1.49, 0.1, 20),
-    DspParam("I3DL2Diffusion", 12, 100, 0, 100),
-    DspParam("I3DL2Density", 13, 100, 0, 100),
-    DspParam("EchoDelay", 14, 300, 10, 2000),
-    DspParam("EchoFeedback", 15, 40, 0, 90),
-    DspParam("EchoMix", 16, 30, 0, 100),
-    DspParam("EQPreamp", 17, 0, -15, 0),
-    DspParam("EQBass", 18, 0, -15, 15),
-    DspParam("EQMid", 19, 0, -15, 15),
-    DspParam("EQTreble", 20, 0, -15, 15),
-    DspParam("CompThreshold", 21, -20, -60, 0),
-    DspParam("CompRatio", 22, 4, 1, 20),
-    DspParam("CompAttack", 23, 20, 0.01, 500),
-    DspParam("CompRelease", 24, 200, 10, 2000),
-    DspParam("CompGain", 25, 0, -20, 20),
-    DspParam("StereoWidth", 26, 100, 0, 200),
-    DspParam("CenterCancel", 27, 0, -100, 100),
-    DspParam("ConvolutionMix", 28, 50, 0, 100),
-    DspParam("ConvolutionGain", 29, 0, -20, 20),
-    DspParam("SpatialBlend", 30, 100, 0, 100),
-    DspParam("SpatialWidth", 31, 45, 15, 90),
-    DspParam("SpatialRotation", 32, 0, -180, 180),
-    DspParam("SpatialMode", 33, 0, 0, 1),
-    DspParam("SpatialRearCenter", 34, 1, 0, 1),
-    DspParam("SpatialX", 35, 0, -50, 50),
-    DspParam("SpatialY", 36, 0, -50, 50),
-    DspParam("SpatialZ", 37, 0, -50, 50),
 };
+
+// [DSPEffects], then [DSPParams]: one key per effect parameter after the four stream effects,
+// in parameter order.
+template <std::size_t... Flag, std::size_t... Param>
+constexpr auto EffectRows(std::index_sequence<Flag...>, std::index_sequence<Param...>) {
+  return std::array{kDspEffectRows[Flag]...,
+                    DspParam(kEffectParameters[kStreamEffectCount + Param])...};
+}
+
+constexpr auto kEffectSettingsRows =
+    EffectRows(std::make_index_sequence<std::size(kDspEffectRows)>(),
+               std::make_index_sequence<kEffectParameterCount - kStreamEffectCount>());
 
 }  // namespace
 
@@ -220,14 +214,8 @@ std::span<const SettingRow<Settings>> EffectSettingsTable() { return kEffectSett
 
 EffectValues DefaultEffectValues() {
   EffectValues values;
-  values[0] = 1.0f;  // volume
-  values[1] = 0.0f;  // pitch
-  values[2] = 0.0f;  // tempo
-  values[3] = 1.0f;  // rate
-  for (const auto& row : kEffectSettingsRows) {
-    if (const auto* slot = std::get_if<FloatSlot<S>>(&row.field)) {
-      values[slot->index] = static_cast<float>(row.rule.default_number);
-    }
+  for (const EffectParameter& parameter : kEffectParameters) {
+    values[parameter.id] = parameter.default_value;
   }
   return values;
 }
