@@ -75,10 +75,10 @@ using enum StepEnd;
 // A stream effect: in the cycle list when its [Effects] switch is on; the value is a playback
 // value of [Playback].
 constexpr EffectParameter Stream(int id, std::string_view name, std::string_view unit, float min,
-                                 float max, float step, float default_value, bool S::*switch_flag,
+                                 float max, float step, float default_value,
                                  SharedFloat S::*live_value, SpokenForm spoken) {
-  return {id,     name,   unit, min, max, step, default_value, kStreamEffectGroup, 0, switch_flag,
-          live_value, spoken, kClamp, {}, 0};
+  return {id,         name,   unit,   min, max, step, default_value, kStreamEffectGroup, 0,
+          kStreamEffectSwitches[id], live_value, spoken, kClamp, {}, 0};
 }
 
 // A reverb parameter: in the cycle list while the reverb runs with the algorithm it belongs to.
@@ -101,11 +101,10 @@ constexpr EffectParameter Dsp(int id, std::string_view key, std::string_view nam
 // id, [DSPParams] key, name, unit, minimum, maximum, step, default, group (or reverb algorithm).
 inline constexpr EffectParameter kRows[] = {
     // Stream effects.
-    Stream(0, "Volume", "%", 0, 4, 0.02f, 1, &S::effects_volume, &S::playback_volume,
-           kPercentOfFraction),
-    Stream(1, "Pitch", " semitones", -12, 12, 1, 0, &S::effects_pitch, &S::playback_pitch, kSigned),
-    Stream(2, "Tempo", "%", -75, 200, 5, 0, &S::effects_tempo, &S::playback_tempo, kWhole),
-    Stream(3, "Rate", "x", 0.25f, 4, 0.01f, 1, &S::effects_rate, &S::playback_rate, kTwoDecimals),
+    Stream(0, "Volume", "%", 0, 4, 0.02f, 1, &S::playback_volume, kPercentOfFraction),
+    Stream(1, "Pitch", " semitones", -12, 12, 1, 0, &S::playback_pitch, kSigned),
+    Stream(2, "Tempo", "%", -75, 200, 5, 0, &S::playback_tempo, kWhole),
+    Stream(3, "Rate", "x", 0.25f, 4, 0.01f, 1, &S::playback_rate, kTwoDecimals),
     // Reverb: 4-6 Freeverb, 7-9 DX8, 10-13 I3DL2.
     Reverb(4, "ReverbMix", "Reverb Mix", "%", 0, 100, 5, 30, 1),
     Reverb(5, "ReverbRoom", "Reverb Room", "%", 0, 100, 5, 50, 1),
