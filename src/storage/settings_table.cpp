@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 #include "i18n/translate.h"
 #include "storage/effect_parameter_rows.h"
+#include "storage/seek_unit_rows.h"
 
 namespace kestrel {
 namespace {
@@ -29,14 +31,21 @@ void LimitVolumeToAmplification(S& s) {
 
 // `index` when it lies in [0, count) and names a switch that is on; otherwise the first switch
 // that is on among `all`, or `none_on` when every one is off.
-template <std::size_t N>
-int FirstSwitchOnUnless(const S& s, int index, int count, bool S::*const (&all)[N], int none_on) {
+int FirstSwitchOnUnless(const S& s, int index, int count, std::span<bool S::*const> all,
+                        int none_on) {
   if (index >= 0 && index < count && s.*all[index]) return index;
-  for (std::size_t i = 0; i < N; ++i) {
+  for (std::size_t i = 0; i < all.size(); ++i) {
     if (s.*all[i]) return static_cast<int>(i);
   }
   return none_on;
 }
+
+// The seek units' switches by index.
+constexpr auto kSeekUnitSwitches = [] {
+  std::array<bool S::*, kSeekUnitCount> switches{};
+  for (int unit = 0; unit < kSeekUnitCount; ++unit) switches[unit] = kSeekUnits[unit].enabled;
+  return switches;
+}();
 
 // [Effects] CurrentEffect names one of the four stream effects that is in the cycle list.
 void ValidateCurrentEffect(S& s) {
@@ -44,10 +53,11 @@ void ValidateCurrentEffect(S& s) {
       FirstSwitchOnUnless(s, s.current_effect, kStreamEffectCount, kStreamEffectSwitches, 0);
 }
 
-// [Movement] CurrentSeek names a unit that is on. The chapter unit (12) is not restored: there is
-// no media with chapters at start, so it falls back like any other invalid index.
+// [Movement] CurrentSeek names a unit that is on. The chapter unit is not restored: there is no
+// media with chapters at start, so it falls back like any other invalid index.
 void ValidateCurrentSeek(S& s) {
-  s.current_seek = FirstSwitchOnUnless(s, s.current_seek, 12, kSeekUnitFlags, 1);
+  s.current_seek = FirstSwitchOnUnless(s, s.current_seek, kChapterSeekUnit, kSeekUnitSwitches,
+                                       kDefaultSeekUnit);
 }
 
 // ---- The effect parameter values, kept by id in one array.
@@ -72,7 +82,7 @@ constexpr SettingRow<S> DspParam(const EffectParameter& parameter) {
                                            parameter.written_decimals));
 }
 
-constexpr SettingRow<S> kSettingsRows[] = {
+constexpr SettingRow<S> kRowsBeforeMovement[] = {
     // [General]
     WrittenAs(TextRow("General", "Language", &S::language, 7), &ActiveLanguageCode),
 
@@ -139,22 +149,21 @@ constexpr SettingRow<S> kSettingsRows[] = {
     IntRow("Effects", "RateStepMode", &S::rate_step_mode, 0, ElseDefault(0, 1)),
     AfterLoad(IntRow("Effects", "CurrentEffect", &S::current_effect, 0), &ValidateCurrentEffect),
 
-    // [Movement]; CurrentSeek comes after the units it is checked against.
-    BoolRow("Movement", "Seek1s", &S::seek_1s, false),
-    BoolRow("Movement", "Seek5s", &S::seek_5s, true),
-    BoolRow("Movement", "Seek10s", &S::seek_10s, false),
-    BoolRow("Movement", "Seek30s", &S::seek_30s, false),
-    BoolRow("Movement", "Seek1m", &S::seek_1m, false),
-    BoolRow("Movement", "Seek5m", &S::seek_5m, false),
-    BoolRow("Movement", "Seek10m", &S::seek_10m, false),
-    BoolRow("Movement", "Seek30m", &S::seek_30m, false),
-    BoolRow("Movement", "Seek1h", &S::seek_1h, false),
-    BoolRow("Movement", "Seek1t", &S::seek_1t, false),
-    BoolRow("Movement", "Seek5t", &S::seek_5t, false),
-    BoolRow("Movement", "Seek10t", &S::seek_10t, false),
-    BoolRow("Movement", "ChapterSeek", &S::chapter_seek, true),
-    AfterLoad(IntRow("Movement", "CurrentSeek", &S::current_seek, 1), &ValidateCurrentSeek),
+};
 
+// [Movement]: one switch per seek unit, in unit order, then CurrentSeek, which comes after the
+// units it is checked against.
+constexpr SettingRow<S> SeekUnitRow(const SeekUnit& unit) {
+  return BoolRow("Movement", unit.settings_key, unit.enabled, unit.on_by_default);
+}
+template <std::size_t... Unit>
+constexpr auto MovementRows(std::index_sequence<Unit...>) {
+  return std::array{SeekUnitRow(kSeekUnits[Unit])...,
+                    AfterLoad(IntRow("Movement", "CurrentSeek", &S::current_seek, kDefaultSeekUnit),
+                              &ValidateCurrentSeek)};
+}
+
+constexpr SettingRow<S> kRowsAfterMovement[] = {
     // [Speech]
     BoolRow("Speech", "TrackChange", &S::track_change, false),
     BoolRow("Speech", "Volume", &S::speech_volume, true),
@@ -181,6 +190,12 @@ constexpr SettingRow<S> kSettingsRows[] = {
     IntRow("YouTube", "CacheLimitMB", &S::cache_limit_mb, 0, AtLeast(0)),
 };
 
+// Every key of LoadSettings in load order.
+constexpr auto kSettingsRows =
+    JoinRows(JoinRows(std::to_array(kRowsBeforeMovement),
+                      MovementRows(std::make_index_sequence<kSeekUnitCount>())),
+             std::to_array(kRowsAfterMovement));
+
 // [DSPEffects], effects 0-7 in order, and the impulse response.
 constexpr SettingRow<S> kDspEffectRows[] = {
     WrittenAs(BoolRow("DSPEffects", "Reverb", &S::dsp_reverb, false), &ReverbFlagFromAlgorithm),
@@ -196,15 +211,14 @@ constexpr SettingRow<S> kDspEffectRows[] = {
 
 // [DSPEffects], then [DSPParams]: one key per effect parameter after the four stream effects,
 // in parameter order.
-template <std::size_t... Flag, std::size_t... Param>
-constexpr auto EffectRows(std::index_sequence<Flag...>, std::index_sequence<Param...>) {
-  return std::array{kDspEffectRows[Flag]...,
-                    DspParam(kEffectParameters[kStreamEffectCount + Param])...};
+template <std::size_t... Param>
+constexpr auto DspParamRows(std::index_sequence<Param...>) {
+  return std::array{DspParam(kEffectParameters[kStreamEffectCount + Param])...};
 }
 
 constexpr auto kEffectSettingsRows =
-    EffectRows(std::make_index_sequence<std::size(kDspEffectRows)>(),
-               std::make_index_sequence<kEffectParameterCount - kStreamEffectCount>());
+    JoinRows(std::to_array(kDspEffectRows),
+             DspParamRows(std::make_index_sequence<kEffectParameterCount - kStreamEffectCount>()));
 
 }  // namespace
 
