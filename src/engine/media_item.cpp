@@ -1,27 +1,14 @@
 #include "engine/media_item.h"
 
-#include <algorithm>
-#include <array>
-
 #include "base/utf8.h"
+#include "playlist/media_extensions.h"
 
 namespace kestrel {
 namespace {
 
-constexpr std::array<std::string_view, 15> kVideoExtensions = {
-    ".mkv", ".avi", ".mov", ".webm", ".flv", ".ts",   ".m2ts", ".vob",
-    ".ogv", ".3gp", ".mpg", ".mpeg", ".m4v", ".divx", ".rmvb"};
-constexpr std::string_view kVideoWithAudioFallback = ".rmvb";
-constexpr std::array<std::string_view, 4> kMidiExtensions = {".mid", ".midi", ".kar", ".rmi"};
-
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
-template <std::size_t N>
-bool Contains(const std::array<std::string_view, N>& list, std::string_view value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 }  // namespace
@@ -45,13 +32,15 @@ std::string ExtensionOf(std::string_view item) {
   return dot == std::string_view::npos ? std::string() : AsciiLower(name.substr(dot));
 }
 
-bool IsVideoExtension(std::string_view extension) { return Contains(kVideoExtensions, extension); }
-
-bool IsVideoOnlyExtension(std::string_view extension) {
-  return extension != kVideoWithAudioFallback && IsVideoExtension(extension);
+bool IsVideoExtension(std::string_view extension) {
+  return HasMediaUse(extension, kVideoEngineUse);
 }
 
-bool IsMidiExtension(std::string_view extension) { return Contains(kMidiExtensions, extension); }
+bool IsVideoOnlyExtension(std::string_view extension) {
+  return IsVideoExtension(extension) && !HasMediaUse(extension, kAudioWithoutVideoEngineUse);
+}
+
+bool IsMidiExtension(std::string_view extension) { return HasMediaUse(extension, kMidiUse); }
 
 bool IsYouTubeAddress(std::string_view url) {
   for (std::string_view marker : {"youtube.com/watch", "youtu.be/", "youtube.com/playlist"}) {

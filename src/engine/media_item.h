@@ -18,12 +18,13 @@ std::string_view FileNameOf(std::string_view item);
 // folder name is never mistaken for one; empty when the name has no dot.
 std::string ExtensionOf(std::string_view item);
 
-// Extensions (lower case, with the dot) the video engine plays.
+// Extensions (lower case, with the dot) the video engine plays, as the media extension table
+// (playlist/media_extensions.h) marks them.
 bool IsVideoExtension(std::string_view extension);
 // The video extensions refused with the missing-engine message when the video engine cannot be
 // loaded. ".rmvb" is not one: the audio decoder is given a chance to play its sound.
 bool IsVideoOnlyExtension(std::string_view extension);
-// ".mid", ".midi", ".kar", ".rmi".
+// ".mid", ".midi", ".kar", ".rmi": the MIDI synthesiser's.
 bool IsMidiExtension(std::string_view extension);
 
 // A YouTube watch page, short link or playlist (case as written): the video engine plays these.

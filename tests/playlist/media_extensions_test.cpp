@@ -43,6 +43,35 @@ TEST(MediaExtensions, OpenFilterHasFiveChoicesTheFirstCoveringEveryOther) {
   }
 }
 
+// Every list is a column of the one table: the first filter offers every type in table order,
+// and each type keeps the uses it had when the lists were written apart.
+TEST(MediaExtensions, EveryListIsAColumnOfTheOneTable) {
+  EXPECT_EQ(OpenFilterRows()[0].patterns,
+            "*.mp3;*.mp2;*.mp1;*.wav;*.ogg;*.oga;*.flac;*.m4a;*.m4b;*.m4r;*.mp4;*.wma;*.wmv;*.aac;"
+            "*.opus;*.aiff;*.aif;*.ape;*.wv;*.alac;*.mid;*.midi;*.rmi;*.kar;*.dff;*.dsf;*.cda;*.mod;"
+            "*.s3m;*.xm;*.it;*.mtm;*.umx;*.mkv;*.avi;*.mov;*.webm;*.flv;*.ts;*.m2ts;*.vob;*.ogv;*.3gp;"
+            "*.mpg;*.mpeg;*.m4v;*.divx;*.rmvb;*.m3u;*.m3u8;*.pls");
+  EXPECT_EQ(OpenFilterRows()[3].patterns, "*.m3u;*.m3u8;*.pls");
+  struct Case {
+    const char* extension;
+    bool scanned, video_file, video_engine, registered;
+  } cases[] = {
+      {".mp3", true, false, false, true},  {".mp4", false, true, false, true},
+      {".wmv", false, true, false, true},  {".mkv", false, true, true, true},
+      // The video engine plays these two, the Open dialog and a pasted file list take them, but
+      // the desktop is not offered them.
+      {".divx", false, true, true, false}, {".rmvb", false, true, true, false},
+      {".m3u8", false, false, false, true}, {".txt", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    EXPECT_EQ(IsFolderScanExtension(c.extension), c.scanned);
+    EXPECT_EQ(IsVideoDropExtension(c.extension), c.video_file);
+    EXPECT_EQ(HasMediaUse(c.extension, kVideoEngineUse), c.video_engine);
+    EXPECT_EQ(HasMediaUse(c.extension, kAssociationUse), c.registered);
+  }
+}
+
 TEST(MediaExtensions, ExtensionComesFromTheFileName) {
   struct Case {
     const char* item;
