@@ -1,5 +1,6 @@
 #include "app/key_tables.h"
 
+#include <QKeySequence>
 #include <Qt>
 
 #include "app/command_ids.h"
@@ -86,23 +87,23 @@ constexpr AcceleratorRow kAccelerators[] = {
 };
 
 constexpr PositionKeyRow kPositionKeys[] = {
-    {scan::kE, cmd::kRepeat, "Cycle repeat mode"},
-    {scan::kR, cmd::kToggleRecording, "Toggle recording"},
-    {scan::kU, cmd::kMute, "Toggle mute"},
-    {scan::kP, cmd::kPresetsMenu, "Effect presets menu"},
-    {scan::kLeftBracket, cmd::kPreviousEffect, "Previous effect parameter"},
-    {scan::kRightBracket, cmd::kNextEffect, "Next effect parameter"},
-    {scan::kA, cmd::kAudioDeviceMenu, "Audio device menu"},
-    {scan::kH, cmd::kShuffle, "Toggle shuffle"},
-    {scan::kJ, cmd::kJumpToTime, "Jump to time"},
-    {scan::kZ, cmd::kPrevious, "Previous track"},
-    {scan::kX, cmd::kPlay, "Play"},
-    {scan::kC, cmd::kPause, "Pause"},
-    {scan::kV, cmd::kStop, "Stop"},
-    {scan::kB, cmd::kNext, "Next track"},
-    {scan::kM, cmd::kAddBookmark, "Add bookmark"},
-    {scan::kComma, cmd::kPreviousSeekUnit, "Decrease seek unit"},
-    {scan::kPeriod, cmd::kNextSeekUnit, "Increase seek unit"},
+    {scan::kE, "E", cmd::kRepeat, "Cycle repeat mode"},
+    {scan::kR, "R", cmd::kToggleRecording, "Toggle recording"},
+    {scan::kU, "U", cmd::kMute, "Toggle mute"},
+    {scan::kP, "P", cmd::kPresetsMenu, "Effect presets menu"},
+    {scan::kLeftBracket, "[", cmd::kPreviousEffect, "Previous effect parameter"},
+    {scan::kRightBracket, "]", cmd::kNextEffect, "Next effect parameter"},
+    {scan::kA, "A", cmd::kAudioDeviceMenu, "Audio device menu"},
+    {scan::kH, "H", cmd::kShuffle, "Toggle shuffle"},
+    {scan::kJ, "J", cmd::kJumpToTime, "Jump to time"},
+    {scan::kZ, "Z", cmd::kPrevious, "Previous track"},
+    {scan::kX, "X", cmd::kPlay, "Play"},
+    {scan::kC, "C", cmd::kPause, "Pause"},
+    {scan::kV, "V", cmd::kStop, "Stop"},
+    {scan::kB, "B", cmd::kNext, "Next track"},
+    {scan::kM, "M", cmd::kAddBookmark, "Add bookmark"},
+    {scan::kComma, "Comma", cmd::kPreviousSeekUnit, "Decrease seek unit"},
+    {scan::kPeriod, "Period", cmd::kNextSeekUnit, "Increase seek unit"},
 };
 
 // Stored data: a saved hotkey names its action by index.
@@ -154,6 +155,22 @@ std::span<const AcceleratorRow> Accelerators() { return kAccelerators; }
 std::span<const PositionKeyRow> PositionKeys() { return kPositionKeys; }
 std::span<const ActionRow> Actions() { return kActions; }
 int ActionCount() { return static_cast<int>(std::size(kActions)); }
+
+std::string ShortcutText(int command) {
+  for (const AcceleratorRow& row : kAccelerators) {
+    if (row.command != command) continue;
+    std::string text;
+    if (row.modifiers & kCtrl) text += "Ctrl+";
+    if (row.modifiers & kShift) text += "Shift+";
+    if (row.modifiers & kAlt) text += "Alt+";
+    if (row.label) return text + row.label;
+    return text + QKeySequence(row.qt_key).toString(QKeySequence::PortableText).toStdString();
+  }
+  for (const PositionKeyRow& row : kPositionKeys) {
+    if (row.command == command) return row.label;
+  }
+  return {};
+}
 
 int ActionCommand(int index) {
   return index >= 0 && index < ActionCount() ? kActions[index].command : 0;

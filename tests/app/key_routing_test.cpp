@@ -7,8 +7,8 @@
 #include "app/command_ids.h"
 #include "app/key_tables.h"
 #include "app/keyboard_layouts.h"
-#include "app/scan_codes.h"
 #include "app/main_window_fixture.h"
+#include "app/scan_codes.h"
 
 namespace kestrel::test {
 namespace {
@@ -58,6 +58,21 @@ TEST_F(KeyRoutingTest, EveryPositionKeyIsTheSamePhysicalKeyOnEveryLayout) {
           << LayoutName(layout) << ", scan code " << row.scan_code;
     }
   }
+}
+
+// The menus name a command's key from these tables: the accelerator's keys in the order Ctrl,
+// Shift, Alt, or the position key's US label.
+TEST(KeyTables, TheShortcutTextOfACommandNamesTheKeyThatSendsIt) {
+  const std::pair<int, const char*> cases[] = {
+      {cmd::kOpen, "Ctrl+O"},          {cmd::kAddFolder, "Ctrl+Shift+O"},
+      {cmd::kOptions, "Ctrl+,"},       {cmd::kPlayPause, "Space"},
+      {cmd::kSeekBackward, "Left"},    {cmd::kIncreaseEffect, "Up"},
+      {cmd::kFullscreen, "F11"},       {cmd::kToggleEcho, "Ctrl+6"},
+      {cmd::kToggle3dAudio, "Ctrl+="}, {cmd::kShowFileName, "Shift+0"},
+      {cmd::kPlay, "X"},               {cmd::kPreviousSeekUnit, "Comma"},
+      {cmd::kCycleSubtitles, ""},      {cmd::kExit, ""},
+  };
+  for (const auto& [command, text] : cases) EXPECT_EQ(ShortcutText(command), text) << command;
 }
 
 TEST_F(KeyRoutingTest, AzertyLettersFollowThePositionNotTheLabel) {
