@@ -4,22 +4,7 @@
 #include "playlist/media_extensions.h"
 
 namespace kestrel {
-namespace {
 
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
-}  // namespace
-
-bool IsUrlItem(std::string_view item) {
-  return IsSupportedStreamUrl(item) || StartsWithIgnoreCase(item, "ftp://");
-}
-
-bool IsSupportedStreamUrl(std::string_view url) {
-  return StartsWithIgnoreCase(url, "http://") || StartsWithIgnoreCase(url, "https://");
-}
 
 std::string_view FileNameOf(std::string_view item) {
   const std::size_t separator = item.find_last_of("/\\");

@@ -3,14 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/url_schemes.h"
+
 // How the opener tells the kinds of playlist items apart: internet addresses, videos for the
 // video engine, MIDI files for the synthesiser, and everything else for the decoder.
 namespace kestrel {
-
-// Begins with "http://", "https://" or "ftp://", in any case.
-bool IsUrlItem(std::string_view item);
-// Begins with "http://" or "https://", in any case: the schemes internet streams support.
-bool IsSupportedStreamUrl(std::string_view url);
 
 // The file name: what follows the last "/" or "\", or the whole item when it has neither.
 std::string_view FileNameOf(std::string_view item);

@@ -127,11 +127,6 @@ std::vector<OpenFilterRow> MakeOpenFilterRows() {
   return rows;
 }
 
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 std::span<const MediaExtensionRow> MediaExtensionTable() { return kTable; }
@@ -175,11 +170,6 @@ bool IsFolderScanExtension(std::string_view lower_extension) {
 
 bool IsVideoDropExtension(std::string_view lower_extension) {
   return HasMediaUse(lower_extension, kVideoFileUse);
-}
-
-bool IsUrl(std::string_view item) {
-  return StartsWithIgnoreCase(item, "http://") || StartsWithIgnoreCase(item, "https://") ||
-         StartsWithIgnoreCase(item, "ftp://");
 }
 
 bool IsPlaylistFile(std::string_view path) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/url_schemes.h"
+
 // Which files the player takes as media, and for what: one table of extensions with a column per
 // use (folder scans, the Open dialog's filters, pasted video files, the video engine, the MIDI
 // synthesiser, the desktop's file associations). Every list the program needs is read from it.
@@ -57,8 +59,6 @@ std::string LowerExtensionOf(std::string_view item);
 bool IsFolderScanExtension(std::string_view lower_extension);
 bool IsVideoDropExtension(std::string_view lower_extension);
 
-// Begins with "http://", "https://" or "ftp://", in any letter case.
-bool IsUrl(std::string_view item);
 // ".m3u", ".m3u8" or ".pls".
 bool IsPlaylistFile(std::string_view path);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_scan.h"
 #include "base/utf8.h"
 #include "storage/ini_file.h"
 #include "storage/ini_values.h"
@@ -42,8 +43,6 @@ bool SwitchOr(const std::optional<std::string>& raw, bool otherwise) {
   return raw ? ParseLeadingInt(*raw) != 0 : otherwise;
 }
 
-bool IsBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
-
 bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoreAsciiCase(a, b); }
 
 }  // namespace
@@ -67,10 +66,7 @@ EffectPreset CurrentEffectPreset(const Settings& settings) {
 
 std::string CleanPresetName(std::string_view typed) {
   const std::string cut = CutToCharacters(typed, kLongestPresetName);
-  std::string_view view(cut);
-  while (!view.empty() && IsBlankOrTab(view.front())) view.remove_prefix(1);
-  while (!view.empty() && IsBlankOrTab(view.back())) view.remove_suffix(1);
-  std::string cleaned(view);
+  std::string cleaned(Trim(cut));
   for (char& ch : cleaned) {
     if (ch == '\n' || ch == '\r' || ch == '=' || ch == '[' || ch == ']') ch = '_';
   }

@@ -84,11 +84,11 @@ TEST(MediaExtensions, ExtensionComesFromTheFileName) {
 }
 
 TEST(MediaExtensions, UrlsAndPlaylistFiles) {
-  EXPECT_TRUE(IsUrl("HTTP://a"));
-  EXPECT_TRUE(IsUrl("https://a"));
-  EXPECT_TRUE(IsUrl("Ftp://a"));
-  EXPECT_FALSE(IsUrl("mms://a"));
-  EXPECT_FALSE(IsUrl("/http://a"));
+  EXPECT_TRUE(IsUrlItem("HTTP://a"));
+  EXPECT_TRUE(IsUrlItem("https://a"));
+  EXPECT_TRUE(IsUrlItem("Ftp://a"));
+  EXPECT_FALSE(IsUrlItem("mms://a"));
+  EXPECT_FALSE(IsUrlItem("/http://a"));
   EXPECT_TRUE(IsPlaylistFile("/a/List.M3U"));
   EXPECT_TRUE(IsPlaylistFile("/a/list.m3u8"));
   EXPECT_TRUE(IsPlaylistFile("/a/list.pls"));
