@@ -35,6 +35,7 @@ class PlaybackKeysTest : public MainWindowTest {
   }
 
   void BeforeCreate() override {
+    audio::SetNullDeviceStepped();  // what is heard moves only when the test says
     command_line = {pending_item_};
     TheSettings().seek_10s = true;  // offered after the default 5 seconds
   }
