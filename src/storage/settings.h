@@ -33,6 +33,7 @@ inline constexpr int kEffectParameterCount = 38;  // effect parameter ids 0-37
 inline constexpr int kStreamEffectCount = 4;      // 0 volume, 1 pitch, 2 tempo, 3 rate
 inline constexpr int kDspEffectCount = 8;         // reverb, echo, EQ, compressor, stereo width,
                                                   // center cancel, convolution, 3D audio
+inline constexpr int kLastReverbAlgorithm = 3;    // 0 off, 1 Freeverb, 2 DX8, 3 I3DL2
 inline constexpr int kMaxRecentFiles = 10;
 inline constexpr int kHotkeyActionCount = 39;     // action indexes 0-38
 

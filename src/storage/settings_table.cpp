@@ -141,7 +141,8 @@ constexpr SettingRow<S> kRowsBeforeMovement[] = {
     IntRow("Signalsmith", "TonalityLimit", &S::tonality_limit, 0, ClampTo(0, 20000)),
 
     // [Effects]; CurrentEffect comes after the four switches it is checked against.
-    IntRow("Effects", "ReverbAlgorithm", &S::reverb_algorithm, 0, ClampTo(0, 3)),
+    IntRow("Effects", "ReverbAlgorithm", &S::reverb_algorithm, 0,
+           ClampTo(0, kLastReverbAlgorithm)),
     BoolRow("Effects", "Volume", &S::effects_volume, true),
     BoolRow("Effects", "Pitch", &S::effects_pitch, false),
     BoolRow("Effects", "Tempo", &S::effects_tempo, false),
