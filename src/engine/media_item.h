@@ -3,17 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
 #include "base/url_schemes.h"
 
 // How the opener tells the kinds of playlist items apart: internet addresses, videos for the
 // video engine, MIDI files for the synthesiser, and everything else for the decoder.
 namespace kestrel {
-
-// The file name: what follows the last "/" or "\", or the whole item when it has neither.
-std::string_view FileNameOf(std::string_view item);
-// The extension in lower case with its dot (".mkv"), taken from the file name so that a dot in a
-// folder name is never mistaken for one; empty when the name has no dot.
-std::string ExtensionOf(std::string_view item);
 
 // Extensions (lower case, with the dot) the video engine plays, as the media extension table
 // (playlist/media_extensions.h) marks them.

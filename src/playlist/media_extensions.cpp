@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "base/utf8.h"
 
 namespace kestrel {
 namespace {
@@ -156,14 +155,6 @@ std::span<const OpenFilterRow> OpenFilterRows() {
   return rows;
 }
 
-std::string LowerExtensionOf(std::string_view item) {
-  const std::size_t separator = item.find_last_of('/');
-  const std::string_view name =
-      separator == std::string_view::npos ? item : item.substr(separator + 1);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : AsciiLower(name.substr(dot));
-}
-
 bool IsFolderScanExtension(std::string_view lower_extension) {
   return HasMediaUse(lower_extension, kFolderScanUse);
 }
@@ -173,7 +164,7 @@ bool IsVideoDropExtension(std::string_view lower_extension) {
 }
 
 bool IsPlaylistFile(std::string_view path) {
-  return HasMediaUse(LowerExtensionOf(path), kPlaylistFileUse);
+  return HasMediaUse(ExtensionOf(path), kPlaylistFileUse);
 }
 
 }  // namespace kestrel

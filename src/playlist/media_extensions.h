@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_names.h"
 #include "base/url_schemes.h"
 
 // Which files the player takes as media, and for what: one table of extensions with a column per
@@ -53,9 +54,7 @@ struct OpenFilterRow {
 // The five choices in the order shown; the first is preselected.
 std::span<const OpenFilterRow> OpenFilterRows();
 
-// The extension of the item's file name in lower case with its dot; empty when the name has
-// none. A dot in a folder name is never taken for one.
-std::string LowerExtensionOf(std::string_view item);
+// Tests of an extension as ExtensionOf (base/file_names.h) gives it.
 bool IsFolderScanExtension(std::string_view lower_extension);
 bool IsVideoDropExtension(std::string_view lower_extension);
 

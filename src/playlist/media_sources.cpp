@@ -34,7 +34,7 @@ void AddClipboardFile(const std::string& file, std::vector<std::string>& items) 
     return;
   }
   if (type != fs::file_type::regular) return;
-  const std::string extension = LowerExtensionOf(file);
+  const std::string extension = ExtensionOf(file);
   if (IsFolderScanExtension(extension) || IsVideoDropExtension(extension)) items.push_back(file);
 }
 
@@ -49,7 +49,7 @@ void AddClipboardTextLine(std::string_view line, std::vector<std::string>& items
   const fs::file_type type = TypeOf(item);
   if (type == fs::file_type::directory) {
     AddFolderTree(item, items);
-  } else if (type == fs::file_type::regular && IsFolderScanExtension(LowerExtensionOf(item))) {
+  } else if (type == fs::file_type::regular && IsFolderScanExtension(ExtensionOf(item))) {
     items.push_back(item);
   }
 }

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "base/url_schemes.h"
 #include "base/utf8.h"
 
 namespace kestrel {
@@ -35,14 +34,11 @@ TEST(TextScan, HeaderValueFindsTheNamedLineBeforeTheEmptyOne) {
   EXPECT_EQ(HeaderValue(nul_separated, "ICY-METAINT"), "16000");
 }
 
-TEST(TextScan, UrlSchemesAndPrefixesIgnoreAsciiCase) {
+// The address tests built on it are tested where the items are told apart (media_item_test,
+// media_extensions_test).
+TEST(TextScan, PrefixesIgnoreAsciiCase) {
   EXPECT_TRUE(StartsWithIgnoreAsciiCase("FILE:///x", "file://"));
   EXPECT_FALSE(StartsWithIgnoreAsciiCase("fil", "file"));
-  EXPECT_TRUE(IsHttpUrl("HTTPS://radio.example/live"));
-  EXPECT_FALSE(IsHttpUrl("ftp://radio.example/live"));
-  EXPECT_TRUE(IsUrlItem("Ftp://files.example/a.mp3"));
-  EXPECT_FALSE(IsUrlItem("mms://radio.example/live"));
-  EXPECT_FALSE(IsUrlItem("/home/me/http://a.mp3"));
 }
 
 }  // namespace

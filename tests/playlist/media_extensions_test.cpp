@@ -17,7 +17,7 @@ TEST(MediaExtensions, TablesHoldTheirRowsOnceEachInLowerCase) {
     for (std::string_view extension : table) {
       EXPECT_TRUE(seen.insert(extension).second) << extension;
       EXPECT_EQ(extension.front(), '.');
-      EXPECT_EQ(std::string(extension), LowerExtensionOf("x" + std::string(extension)));
+      EXPECT_EQ(std::string(extension), ExtensionOf("x" + std::string(extension)));
     }
   }
   // Types a folder scan leaves out on purpose.
@@ -80,7 +80,7 @@ TEST(MediaExtensions, ExtensionComesFromTheFileName) {
       {"/m/Song.MP3", ".mp3"},   {"/m/a.b/noext", ""},     {"noext", ""},
       {"/m/.hidden", ".hidden"}, {"/m/x.tar.FLAC", ".flac"}, {"/m/x.", "."},
   };
-  for (const Case& c : cases) EXPECT_EQ(LowerExtensionOf(c.item), c.extension) << c.item;
+  for (const Case& c : cases) EXPECT_EQ(ExtensionOf(c.item), c.extension) << c.item;
 }
 
 TEST(MediaExtensions, UrlsAndPlaylistFiles) {
