@@ -56,18 +56,47 @@ inline constexpr int kEffectMinimum = 235;
 inline constexpr int kEffectMaximum = 236;
 inline constexpr int kAudioDeviceMenu = 237;
 inline constexpr int kPresetsMenu = 238;
-inline constexpr int kToggleVolume = 240;     // 240..243: Volume, Pitch, Tempo, Rate in the cycle
+// 240..243: Volume, Pitch, Tempo, Rate in the cycle (stream effect 0..3).
+inline constexpr int kToggleVolume = 240;
+inline constexpr int kTogglePitch = 241;
+inline constexpr int kToggleTempo = 242;
 inline constexpr int kToggleRate = 243;
-inline constexpr int kCycleReverb = 244;      // 244..249: reverb cycle, then DSP toggles 1..5
+// 244..249: the reverb cycle, then DSP effects 1..5 on and off.
+inline constexpr int kCycleReverb = 244;
+inline constexpr int kToggleEcho = 245;
+inline constexpr int kToggleEqualizer = 246;
+inline constexpr int kToggleCompressor = 247;
+inline constexpr int kToggleStereoWidth = 248;
 inline constexpr int kToggleCenterCancel = 249;
 inline constexpr int kSpeakSeekUnit = 250;
 inline constexpr int kToggle3dAudio = 251;
 inline constexpr int kToggleConvolution = 252;
+// 260..269: speak the file name, then the tags title .. duration.
 inline constexpr int kSpeakFileName = 260;
-inline constexpr int kSpeakTagFirst = 261;    // 261..269: title .. duration
-inline constexpr int kSpeakTagLast = 269;
-inline constexpr int kShowTagFirst = 270;     // 270..279: title .. file name in a window
-inline constexpr int kShowTagLast = 279;
+inline constexpr int kSpeakTitle = 261;
+inline constexpr int kSpeakArtist = 262;
+inline constexpr int kSpeakAlbum = 263;
+inline constexpr int kSpeakYear = 264;
+inline constexpr int kSpeakTrackNumber = 265;
+inline constexpr int kSpeakGenre = 266;
+inline constexpr int kSpeakComment = 267;
+inline constexpr int kSpeakBitrate = 268;
+inline constexpr int kSpeakDuration = 269;
+inline constexpr int kSpeakTagFirst = kSpeakTitle;
+inline constexpr int kSpeakTagLast = kSpeakDuration;
+// 270..279: show title .. duration, then the file name, in a window.
+inline constexpr int kShowTitle = 270;
+inline constexpr int kShowArtist = 271;
+inline constexpr int kShowAlbum = 272;
+inline constexpr int kShowYear = 273;
+inline constexpr int kShowTrackNumber = 274;
+inline constexpr int kShowGenre = 275;
+inline constexpr int kShowComment = 276;
+inline constexpr int kShowBitrate = 277;
+inline constexpr int kShowDuration = 278;
+inline constexpr int kShowFileName = 279;
+inline constexpr int kShowTagFirst = kShowTitle;
+inline constexpr int kShowTagLast = kShowFileName;
 
 inline constexpr int kTrayRestore = 700;
 inline constexpr int kTrayExit = 701;

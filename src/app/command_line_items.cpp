@@ -3,20 +3,13 @@
 #include <filesystem>
 
 #include "base/absolute_path.h"
+#include "base/url_schemes.h"
 #include "base/utf8.h"
 #include "diag/logger.h"
 
 namespace kestrel {
-namespace {
-
-bool IsWebAddress(const std::string& item) {
-  return item.rfind("http://", 0) == 0 || item.rfind("https://", 0) == 0;
-}
-
-}  // namespace
-
 bool IsAcceptableItem(const std::string& item) {
-  if (IsWebAddress(item)) return true;
+  if (IsHttpUrl(item)) return true;
   std::error_code ec;
   return !item.empty() && std::filesystem::exists(item, ec);
 }
@@ -31,7 +24,7 @@ std::vector<std::string> CommandLineItems(int argc, char** argv) {
       continue;
     }
     if (!IsAcceptableItem(argument)) continue;
-    items.push_back(IsWebAddress(argument) ? std::move(argument) : AbsolutePath(argument));
+    items.push_back(IsHttpUrl(argument) ? std::move(argument) : AbsolutePath(argument));
   }
   return items;
 }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+#include "app/scan_codes.h"
 #include "i18n/translate.h"
 
 namespace kestrel {
@@ -23,8 +24,7 @@ bool IsModifierOrLockKey(int qt_key) {
 // key on the top row.
 int ScanCodeOf(const KeyStroke& stroke) {
   if (stroke.scan_code != 0) return stroke.scan_code;
-  if (stroke.qt_key >= Qt::Key_1 && stroke.qt_key <= Qt::Key_9) return 0x02 + stroke.qt_key - Qt::Key_1;
-  if (stroke.qt_key == Qt::Key_0) return 0x0B;
+  if (stroke.qt_key >= Qt::Key_0 && stroke.qt_key <= Qt::Key_9) return scan::Digit(stroke.qt_key - Qt::Key_0);
   return 0;
 }
 

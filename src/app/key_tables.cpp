@@ -1,14 +1,13 @@
 #include "app/key_tables.h"
 
+#include <QKeySequence>
 #include <Qt>
 
 #include "app/command_ids.h"
+#include "app/scan_codes.h"
 
 namespace kestrel {
 namespace {
-
-// Set-1 scan codes of the top row.
-constexpr int kScan1 = 0x02, kScan0 = 0x0B, kScanMinus = 0x0C, kScanEquals = 0x0D;
 
 constexpr AcceleratorRow ByKey(int key, unsigned mods, int command, const char* help) {
   return {key, 0, mods, command, nullptr, help};
@@ -53,82 +52,101 @@ constexpr AcceleratorRow kAccelerators[] = {
     ByKey(Qt::Key_F11, kNoModifier, cmd::kFullscreen, "Toggle fullscreen"),
     ByKey(Qt::Key_A, kCtrl | kShift, cmd::kCycleAudioTrack, "Cycle audio track"),
     ByKey(Qt::Key_S, kCtrl | kShift, cmd::kScreenshot, "Take screenshot"),
-    ByPosition(kScan1 + 0, "1", kCtrl, 240, "Toggle Volume"),
-    ByPosition(kScan1 + 1, "2", kCtrl, 241, "Toggle Pitch"),
-    ByPosition(kScan1 + 2, "3", kCtrl, 242, "Toggle Tempo"),
-    ByPosition(kScan1 + 3, "4", kCtrl, 243, "Toggle Rate"),
-    ByPosition(kScan1 + 4, "5", kCtrl, 244, "Cycle Reverb algorithm"),
-    ByPosition(kScan1 + 5, "6", kCtrl, 245, "Toggle Echo"),
-    ByPosition(kScan1 + 6, "7", kCtrl, 246, "Toggle Equalizer"),
-    ByPosition(kScan1 + 7, "8", kCtrl, 247, "Toggle Compressor"),
-    ByPosition(kScan1 + 8, "9", kCtrl, 248, "Toggle Stereo Width"),
-    ByPosition(kScan0, "0", kCtrl, 249, "Toggle Center Cancel"),
-    ByPosition(kScanMinus, "-", kCtrl, cmd::kToggleConvolution, "Toggle Convolution Reverb"),
-    ByPosition(kScanEquals, "=", kCtrl, cmd::kToggle3dAudio, "Toggle 3D Audio"),
-    ByPosition(kScan1 + 0, "1", kNoModifier, 261, "Speak title tag"),
-    ByPosition(kScan1 + 1, "2", kNoModifier, 262, "Speak artist tag"),
-    ByPosition(kScan1 + 2, "3", kNoModifier, 263, "Speak album tag"),
-    ByPosition(kScan1 + 3, "4", kNoModifier, 264, "Speak year tag"),
-    ByPosition(kScan1 + 4, "5", kNoModifier, 265, "Speak track number tag"),
-    ByPosition(kScan1 + 5, "6", kNoModifier, 266, "Speak genre tag"),
-    ByPosition(kScan1 + 6, "7", kNoModifier, 267, "Speak comment tag"),
-    ByPosition(kScan1 + 7, "8", kNoModifier, 268, "Speak bitrate tag"),
-    ByPosition(kScan1 + 8, "9", kNoModifier, 269, "Speak duration tag"),
-    ByPosition(kScan0, "0", kNoModifier, 260, "Speak filename"),
-    ByPosition(kScan1 + 0, "1", kShift, 270, "Show title in window"),
-    ByPosition(kScan1 + 1, "2", kShift, 271, "Show artist in window"),
-    ByPosition(kScan1 + 2, "3", kShift, 272, "Show album in window"),
-    ByPosition(kScan1 + 3, "4", kShift, 273, "Show year in window"),
-    ByPosition(kScan1 + 4, "5", kShift, 274, "Show track number in window"),
-    ByPosition(kScan1 + 5, "6", kShift, 275, "Show genre in window"),
-    ByPosition(kScan1 + 6, "7", kShift, 276, "Show comment in window"),
-    ByPosition(kScan1 + 7, "8", kShift, 277, "Show bitrate in window"),
-    ByPosition(kScan1 + 8, "9", kShift, 278, "Show duration in window"),
-    ByPosition(kScan0, "0", kShift, 279, "Show filename in window"),
+    ByPosition(scan::Digit(1), "1", kCtrl, cmd::kToggleVolume, "Toggle Volume"),
+    ByPosition(scan::Digit(2), "2", kCtrl, cmd::kTogglePitch, "Toggle Pitch"),
+    ByPosition(scan::Digit(3), "3", kCtrl, cmd::kToggleTempo, "Toggle Tempo"),
+    ByPosition(scan::Digit(4), "4", kCtrl, cmd::kToggleRate, "Toggle Rate"),
+    ByPosition(scan::Digit(5), "5", kCtrl, cmd::kCycleReverb, "Cycle Reverb algorithm"),
+    ByPosition(scan::Digit(6), "6", kCtrl, cmd::kToggleEcho, "Toggle Echo"),
+    ByPosition(scan::Digit(7), "7", kCtrl, cmd::kToggleEqualizer, "Toggle Equalizer"),
+    ByPosition(scan::Digit(8), "8", kCtrl, cmd::kToggleCompressor, "Toggle Compressor"),
+    ByPosition(scan::Digit(9), "9", kCtrl, cmd::kToggleStereoWidth, "Toggle Stereo Width"),
+    ByPosition(scan::Digit(0), "0", kCtrl, cmd::kToggleCenterCancel, "Toggle Center Cancel"),
+    ByPosition(scan::kMinus, "-", kCtrl, cmd::kToggleConvolution, "Toggle Convolution Reverb"),
+    ByPosition(scan::kEquals, "=", kCtrl, cmd::kToggle3dAudio, "Toggle 3D Audio"),
+    ByPosition(scan::Digit(1), "1", kNoModifier, cmd::kSpeakTitle, "Speak title tag"),
+    ByPosition(scan::Digit(2), "2", kNoModifier, cmd::kSpeakArtist, "Speak artist tag"),
+    ByPosition(scan::Digit(3), "3", kNoModifier, cmd::kSpeakAlbum, "Speak album tag"),
+    ByPosition(scan::Digit(4), "4", kNoModifier, cmd::kSpeakYear, "Speak year tag"),
+    ByPosition(scan::Digit(5), "5", kNoModifier, cmd::kSpeakTrackNumber, "Speak track number tag"),
+    ByPosition(scan::Digit(6), "6", kNoModifier, cmd::kSpeakGenre, "Speak genre tag"),
+    ByPosition(scan::Digit(7), "7", kNoModifier, cmd::kSpeakComment, "Speak comment tag"),
+    ByPosition(scan::Digit(8), "8", kNoModifier, cmd::kSpeakBitrate, "Speak bitrate tag"),
+    ByPosition(scan::Digit(9), "9", kNoModifier, cmd::kSpeakDuration, "Speak duration tag"),
+    ByPosition(scan::Digit(0), "0", kNoModifier, cmd::kSpeakFileName, "Speak filename"),
+    ByPosition(scan::Digit(1), "1", kShift, cmd::kShowTitle, "Show title in window"),
+    ByPosition(scan::Digit(2), "2", kShift, cmd::kShowArtist, "Show artist in window"),
+    ByPosition(scan::Digit(3), "3", kShift, cmd::kShowAlbum, "Show album in window"),
+    ByPosition(scan::Digit(4), "4", kShift, cmd::kShowYear, "Show year in window"),
+    ByPosition(scan::Digit(5), "5", kShift, cmd::kShowTrackNumber, "Show track number in window"),
+    ByPosition(scan::Digit(6), "6", kShift, cmd::kShowGenre, "Show genre in window"),
+    ByPosition(scan::Digit(7), "7", kShift, cmd::kShowComment, "Show comment in window"),
+    ByPosition(scan::Digit(8), "8", kShift, cmd::kShowBitrate, "Show bitrate in window"),
+    ByPosition(scan::Digit(9), "9", kShift, cmd::kShowDuration, "Show duration in window"),
+    ByPosition(scan::Digit(0), "0", kShift, cmd::kShowFileName, "Show filename in window"),
 };
 
 constexpr PositionKeyRow kPositionKeys[] = {
-    {0x12, cmd::kRepeat, "Cycle repeat mode"},
-    {0x13, cmd::kToggleRecording, "Toggle recording"},
-    {0x16, cmd::kMute, "Toggle mute"},
-    {0x19, cmd::kPresetsMenu, "Effect presets menu"},
-    {0x1A, cmd::kPreviousEffect, "Previous effect parameter"},
-    {0x1B, cmd::kNextEffect, "Next effect parameter"},
-    {0x1E, cmd::kAudioDeviceMenu, "Audio device menu"},
-    {0x23, cmd::kShuffle, "Toggle shuffle"},
-    {0x24, cmd::kJumpToTime, "Jump to time"},
-    {0x2C, cmd::kPrevious, "Previous track"},
-    {0x2D, cmd::kPlay, "Play"},
-    {0x2E, cmd::kPause, "Pause"},
-    {0x2F, cmd::kStop, "Stop"},
-    {0x30, cmd::kNext, "Next track"},
-    {0x32, cmd::kAddBookmark, "Add bookmark"},
-    {0x33, cmd::kPreviousSeekUnit, "Decrease seek unit"},
-    {0x34, cmd::kNextSeekUnit, "Increase seek unit"},
+    {scan::kE, "E", cmd::kRepeat, "Cycle repeat mode"},
+    {scan::kR, "R", cmd::kToggleRecording, "Toggle recording"},
+    {scan::kU, "U", cmd::kMute, "Toggle mute"},
+    {scan::kP, "P", cmd::kPresetsMenu, "Effect presets menu"},
+    {scan::kLeftBracket, "[", cmd::kPreviousEffect, "Previous effect parameter"},
+    {scan::kRightBracket, "]", cmd::kNextEffect, "Next effect parameter"},
+    {scan::kA, "A", cmd::kAudioDeviceMenu, "Audio device menu"},
+    {scan::kH, "H", cmd::kShuffle, "Toggle shuffle"},
+    {scan::kJ, "J", cmd::kJumpToTime, "Jump to time"},
+    {scan::kZ, "Z", cmd::kPrevious, "Previous track"},
+    {scan::kX, "X", cmd::kPlay, "Play"},
+    {scan::kC, "C", cmd::kPause, "Pause"},
+    {scan::kV, "V", cmd::kStop, "Stop"},
+    {scan::kB, "B", cmd::kNext, "Next track"},
+    {scan::kM, "M", cmd::kAddBookmark, "Add bookmark"},
+    {scan::kComma, "Comma", cmd::kPreviousSeekUnit, "Decrease seek unit"},
+    {scan::kPeriod, "Period", cmd::kNextSeekUnit, "Increase seek unit"},
 };
 
 // Stored data: a saved hotkey names its action by index.
 constexpr ActionRow kActions[] = {
-    {201, "Play/Pause"},          {212, "Play"},
-    {213, "Pause"},               {202, "Stop"},
-    {203, "Previous Track"},      {204, "Next Track"},
-    {205, "Seek Backward"},       {206, "Seek Forward"},
-    {220, "Previous Seek Unit"},  {221, "Next Seek Unit"},
-    {250, "Speak Seek Unit"},     {207, "Volume Up"},
-    {208, "Volume Down"},         {209, "Speak Elapsed"},
-    {210, "Speak Remaining"},     {211, "Speak Total"},
-    {214, "Speak Now Playing"},   {230, "Previous Effect"},
-    {231, "Next Effect"},         {232, "Increase Effect"},
-    {233, "Decrease Effect"},     {240, "Toggle Volume"},
-    {241, "Toggle Pitch"},        {242, "Toggle Tempo"},
-    {243, "Toggle Rate"},         {244, "Toggle Reverb"},
-    {245, "Toggle Echo"},         {246, "Toggle EQ"},
-    {247, "Toggle Compressor"},   {248, "Toggle Stereo Width"},
-    {249, "Toggle Center Cancel"}, {252, "Toggle Convolution Reverb"},
-    {251, "Toggle 3D Audio"},     {702, "Toggle Window"},
-    {105, "YouTube Search"},      {820, "Toggle Recording"},
-    {215, "Toggle Shuffle"},      {237, "Audio Device Menu"},
-    {218, "Toggle Mute"},
+    {cmd::kPlayPause, "Play/Pause"},  // 0
+    {cmd::kPlay, "Play"},  // 1
+    {cmd::kPause, "Pause"},  // 2
+    {cmd::kStop, "Stop"},  // 3
+    {cmd::kPrevious, "Previous Track"},  // 4
+    {cmd::kNext, "Next Track"},  // 5
+    {cmd::kSeekBackward, "Seek Backward"},  // 6
+    {cmd::kSeekForward, "Seek Forward"},  // 7
+    {cmd::kPreviousSeekUnit, "Previous Seek Unit"},  // 8
+    {cmd::kNextSeekUnit, "Next Seek Unit"},  // 9
+    {cmd::kSpeakSeekUnit, "Speak Seek Unit"},  // 10
+    {cmd::kVolumeUp, "Volume Up"},  // 11
+    {cmd::kVolumeDown, "Volume Down"},  // 12
+    {cmd::kSpeakElapsed, "Speak Elapsed"},  // 13
+    {cmd::kSpeakRemaining, "Speak Remaining"},  // 14
+    {cmd::kSpeakTotal, "Speak Total"},  // 15
+    {cmd::kSpeakNowPlaying, "Speak Now Playing"},  // 16
+    {cmd::kPreviousEffect, "Previous Effect"},  // 17
+    {cmd::kNextEffect, "Next Effect"},  // 18
+    {cmd::kIncreaseEffect, "Increase Effect"},  // 19
+    {cmd::kDecreaseEffect, "Decrease Effect"},  // 20
+    {cmd::kToggleVolume, "Toggle Volume"},  // 21
+    {cmd::kTogglePitch, "Toggle Pitch"},  // 22
+    {cmd::kToggleTempo, "Toggle Tempo"},  // 23
+    {cmd::kToggleRate, "Toggle Rate"},  // 24
+    {cmd::kCycleReverb, "Toggle Reverb"},  // 25
+    {cmd::kToggleEcho, "Toggle Echo"},  // 26
+    {cmd::kToggleEqualizer, "Toggle EQ"},  // 27
+    {cmd::kToggleCompressor, "Toggle Compressor"},  // 28
+    {cmd::kToggleStereoWidth, "Toggle Stereo Width"},  // 29
+    {cmd::kToggleCenterCancel, "Toggle Center Cancel"},  // 30
+    {cmd::kToggleConvolution, "Toggle Convolution Reverb"},  // 31
+    {cmd::kToggle3dAudio, "Toggle 3D Audio"},  // 32
+    {cmd::kToggleWindow, "Toggle Window"},  // 33
+    {cmd::kYouTube, "YouTube Search"},  // 34
+    {cmd::kToggleRecording, "Toggle Recording"},  // 35
+    {cmd::kShuffle, "Toggle Shuffle"},  // 36
+    {cmd::kAudioDeviceMenu, "Audio Device Menu"},  // 37
+    {cmd::kMute, "Toggle Mute"},  // 38
 };
 
 }  // namespace
@@ -137,6 +155,22 @@ std::span<const AcceleratorRow> Accelerators() { return kAccelerators; }
 std::span<const PositionKeyRow> PositionKeys() { return kPositionKeys; }
 std::span<const ActionRow> Actions() { return kActions; }
 int ActionCount() { return static_cast<int>(std::size(kActions)); }
+
+std::string ShortcutText(int command) {
+  for (const AcceleratorRow& row : kAccelerators) {
+    if (row.command != command) continue;
+    std::string text;
+    if (row.modifiers & kCtrl) text += "Ctrl+";
+    if (row.modifiers & kShift) text += "Shift+";
+    if (row.modifiers & kAlt) text += "Alt+";
+    if (row.label) return text + row.label;
+    return text + QKeySequence(row.qt_key).toString(QKeySequence::PortableText).toStdString();
+  }
+  for (const PositionKeyRow& row : kPositionKeys) {
+    if (row.command == command) return row.label;
+  }
+  return {};
+}
 
 int ActionCommand(int index) {
   return index >= 0 && index < ActionCount() ? kActions[index].command : 0;

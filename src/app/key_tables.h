@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 // The key bindings of the main window as data: the accelerator table (with the keyboard-help
 // name of each key), the position keys and the action table offered to global hotkeys.
@@ -23,6 +24,7 @@ struct AcceleratorRow {
 // Plain keys (no Ctrl, Alt or Shift) matched by their physical position.
 struct PositionKeyRow {
   int scan_code;
+  const char* label;  // the key's label on a US layout, as the menus show it ("X", "Comma")
   int command;
   const char* help_name;
 };
@@ -34,6 +36,11 @@ struct ActionRow {
 
 std::span<const AcceleratorRow> Accelerators();
 std::span<const PositionKeyRow> PositionKeys();
+
+// The key that sends `command`, as a menu shows it after its label: the first accelerator's
+// modifiers and key ("Ctrl+Shift+O", "Ctrl+,", "Space"), else the position key's US label ("X");
+// empty when no key sends it.
+std::string ShortcutText(int command);
 
 // The actions a global hotkey can run; hotkeys store the index, so rows keep their positions.
 std::span<const ActionRow> Actions();

@@ -5,8 +5,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <span>
+#include <string>
 
 #include "app/command_ids.h"
+#include "app/key_tables.h"
 #include "i18n/translate.h"
 
 namespace kestrel {
@@ -16,9 +18,27 @@ constexpr int kSeparator = 0;
 constexpr int kRecentSubmenu = -1;
 
 struct MenuEntry {
-  const char* label;  // shortcut text after a tab, as the menu shows it
+  const char* label;  // without the shortcut text
   int command;        // kSeparator or kRecentSubmenu for the two special rows
+  // The command whose key is shown after a tab (the accelerator table knows the key); 0 for no
+  // shortcut text.
+  int shown_key_of = 0;
+  // A key the desktop binds rather than the program, shown as written.
+  const char* desktop_key = nullptr;
 };
+
+// An item without shortcut text.
+constexpr MenuEntry Item(const char* label, int command) { return {label, command}; }
+// An item showing the key that sends its command.
+constexpr MenuEntry Keyed(const char* label, int command) { return {label, command, command}; }
+// An item showing the key of another command that does its work.
+constexpr MenuEntry KeyedBy(const char* label, int command, int key_of) {
+  return {label, command, key_of};
+}
+constexpr MenuEntry DesktopKeyed(const char* label, int command, const char* key) {
+  return {label, command, 0, key};
+}
+constexpr MenuEntry kSeparatorEntry = {nullptr, kSeparator};
 
 struct PopupMenu {
   const char* title;
@@ -26,77 +46,80 @@ struct PopupMenu {
 };
 
 constexpr MenuEntry kFileMenu[] = {
-    {"&Open...\tCtrl+O", cmd::kOpen},
-    {"Add &Folder...\tCtrl+Shift+O", cmd::kAddFolder},
-    {"&Playlist...\tCtrl+P", cmd::kPlaylist},
-    {"Open &URL...\tCtrl+U", cmd::kOpenUrl},
-    {"Paste from clip&board\tCtrl+V", cmd::kPaste},
-    {"&YouTube...\tCtrl+Y", cmd::kYouTube},
-    {"&Radio...\tCtrl+R", cmd::kRadio},
-    {"&Add Stream to Favorites...\tCtrl+D", cmd::kAddStreamToFavorites},
-    {"&Podcasts...\tCtrl+Shift+P", cmd::kPodcasts},
-    {"&Schedule...\tCtrl+S", cmd::kSchedule},
-    {"Song &History...\tCtrl+Shift+H", cmd::kSongHistory},
-    {nullptr, kSeparator},
-    {"Recent &Files", kRecentSubmenu},
-    {nullptr, kSeparator},
-    {"&Hide to Tray\tCtrl+H", cmd::kHideToTray},
-    {nullptr, kSeparator},
-    {"O&ptions...\tCtrl+,", cmd::kOptions},
-    {nullptr, kSeparator},
-    {"E&xit\tAlt+F4", cmd::kExit},
+    Keyed("&Open...", cmd::kOpen),
+    Keyed("Add &Folder...", cmd::kAddFolder),
+    Keyed("&Playlist...", cmd::kPlaylist),
+    Keyed("Open &URL...", cmd::kOpenUrl),
+    Keyed("Paste from clip&board", cmd::kPaste),
+    Keyed("&YouTube...", cmd::kYouTube),
+    Keyed("&Radio...", cmd::kRadio),
+    Keyed("&Add Stream to Favorites...", cmd::kAddStreamToFavorites),
+    Keyed("&Podcasts...", cmd::kPodcasts),
+    Keyed("&Schedule...", cmd::kSchedule),
+    Keyed("Song &History...", cmd::kSongHistory),
+    kSeparatorEntry,
+    Item("Recent &Files", kRecentSubmenu),
+    kSeparatorEntry,
+    Keyed("&Hide to Tray", cmd::kHideToTray),
+    kSeparatorEntry,
+    Keyed("O&ptions...", cmd::kOptions),
+    kSeparatorEntry,
+    // Closing the window is the desktop's key.
+    DesktopKeyed("E&xit", cmd::kExit, "Alt+F4"),
 };
 
 constexpr MenuEntry kPlaybackMenu[] = {
-    {"&Play\tX", cmd::kPlay},
-    {"Pa&use\tC", cmd::kPause},
-    {"Play/Pause\tSpace", cmd::kPlayPause},
-    {"&Stop\tV", cmd::kStop},
-    {nullptr, kSeparator},
-    {"P&revious\tZ", cmd::kPrevious},
-    {"&Next\tB", cmd::kNext},
-    {nullptr, kSeparator},
-    {"S&huffle\tH", cmd::kShuffle},
-    {"R&epeat\tE", cmd::kRepeat},
-    {nullptr, kSeparator},
-    {"Seek &Backward\tLeft", cmd::kSeekBackward},
-    {"Seek &Forward\tRight", cmd::kSeekForward},
-    {"&Beginning\tHome", cmd::kBeginning},
-    {"&Jump to Time...\tJ", cmd::kJumpToTime},
-    {nullptr, kSeparator},
-    {"Volume &Up\tUp", cmd::kVolumeUp},
-    {"Volume &Down\tDown", cmd::kVolumeDown},
-    {nullptr, kSeparator},
-    {"Speak &Elapsed\tCtrl+Shift+E", cmd::kSpeakElapsed},
-    {"Speak &Remaining\tCtrl+Shift+R", cmd::kSpeakRemaining},
-    {"Speak &Total\tCtrl+Shift+T", cmd::kSpeakTotal},
+    Keyed("&Play", cmd::kPlay),
+    Keyed("Pa&use", cmd::kPause),
+    Keyed("Play/Pause", cmd::kPlayPause),
+    Keyed("&Stop", cmd::kStop),
+    kSeparatorEntry,
+    Keyed("P&revious", cmd::kPrevious),
+    Keyed("&Next", cmd::kNext),
+    kSeparatorEntry,
+    Keyed("S&huffle", cmd::kShuffle),
+    Keyed("R&epeat", cmd::kRepeat),
+    kSeparatorEntry,
+    Keyed("Seek &Backward", cmd::kSeekBackward),
+    Keyed("Seek &Forward", cmd::kSeekForward),
+    Keyed("&Beginning", cmd::kBeginning),
+    Keyed("&Jump to Time...", cmd::kJumpToTime),
+    kSeparatorEntry,
+    // Up and Down turn the current effect parameter, which is the volume until the user moves
+    // to another one: the menu names those keys.
+    KeyedBy("Volume &Up", cmd::kVolumeUp, cmd::kIncreaseEffect),
+    KeyedBy("Volume &Down", cmd::kVolumeDown, cmd::kDecreaseEffect),
+    kSeparatorEntry,
+    Keyed("Speak &Elapsed", cmd::kSpeakElapsed),
+    Keyed("Speak &Remaining", cmd::kSpeakRemaining),
+    Keyed("Speak &Total", cmd::kSpeakTotal),
 };
 
 constexpr MenuEntry kVideoMenu[] = {
-    {"&Fullscreen\tF11", cmd::kFullscreen},
-    {nullptr, kSeparator},
-    {"Cycle &Subtitles", cmd::kCycleSubtitles},
-    {"&Load Subtitle File...", cmd::kLoadSubtitleFile},
-    {"Subtitles &Off", cmd::kSubtitlesOff},
-    {nullptr, kSeparator},
-    {"Cycle &Audio Track", cmd::kCycleAudioTrack},
-    {nullptr, kSeparator},
-    {"Cycle Aspect &Ratio", cmd::kCycleAspectRatio},
-    {nullptr, kSeparator},
-    {"Take Scr&eenshot", cmd::kScreenshot},
+    Keyed("&Fullscreen", cmd::kFullscreen),
+    kSeparatorEntry,
+    Item("Cycle &Subtitles", cmd::kCycleSubtitles),
+    Item("&Load Subtitle File...", cmd::kLoadSubtitleFile),
+    Item("Subtitles &Off", cmd::kSubtitlesOff),
+    kSeparatorEntry,
+    Item("Cycle &Audio Track", cmd::kCycleAudioTrack),
+    kSeparatorEntry,
+    Item("Cycle Aspect &Ratio", cmd::kCycleAspectRatio),
+    kSeparatorEntry,
+    Item("Take Scr&eenshot", cmd::kScreenshot),
 };
 
 constexpr MenuEntry kHelpMenu[] = {
-    {"&Manual\tF1", cmd::kManual},
-    {"&Readme", cmd::kReadme},
-    {"Check for &Updates...", cmd::kCheckForUpdates},
-    {nullptr, kSeparator},
-    {"&Loaded Plugins...", cmd::kLoadedPlugins},
-    {nullptr, kSeparator},
-    {"&Test YouTube playback", cmd::kTestYouTube},
-    {"C&lear YouTube cache...", cmd::kClearYouTubeCache},
-    {nullptr, kSeparator},
-    {"Audit dialog &layout...", cmd::kAuditLayout},
+    Keyed("&Manual", cmd::kManual),
+    Item("&Readme", cmd::kReadme),
+    Item("Check for &Updates...", cmd::kCheckForUpdates),
+    kSeparatorEntry,
+    Item("&Loaded Plugins...", cmd::kLoadedPlugins),
+    kSeparatorEntry,
+    Item("&Test YouTube playback", cmd::kTestYouTube),
+    Item("C&lear YouTube cache...", cmd::kClearYouTubeCache),
+    kSeparatorEntry,
+    Item("Audit dialog &layout...", cmd::kAuditLayout),
 };
 
 constexpr PopupMenu kMenuBar[] = {
@@ -108,17 +131,28 @@ constexpr PopupMenu kMenuBar[] = {
 
 // Labels of the video context menu are translated when the menu is built.
 constexpr MenuEntry kVideoContextMenu[] = {
-    {"Fullscreen\tF11", cmd::kFullscreen},
-    {nullptr, kSeparator},
-    {"Cycle Subtitles", cmd::kCycleSubtitles},
-    {"Load Subtitle File...", cmd::kLoadSubtitleFile},
-    {"Cycle Audio Track", cmd::kCycleAudioTrack},
-    {"Cycle Aspect Ratio", cmd::kCycleAspectRatio},
-    {nullptr, kSeparator},
-    {"Take Screenshot", cmd::kScreenshot},
+    Keyed("Fullscreen", cmd::kFullscreen),
+    kSeparatorEntry,
+    Item("Cycle Subtitles", cmd::kCycleSubtitles),
+    Item("Load Subtitle File...", cmd::kLoadSubtitleFile),
+    Item("Cycle Audio Track", cmd::kCycleAudioTrack),
+    Item("Cycle Aspect Ratio", cmd::kCycleAspectRatio),
+    kSeparatorEntry,
+    Item("Take Screenshot", cmd::kScreenshot),
 };
 
 QString ObjectNameFor(int command) { return QStringLiteral("id_%1").arg(command); }
+
+// The label as the menu shows it (and as the translation tables know it): the shortcut text
+// follows a tab.
+std::string ShownLabel(const MenuEntry& entry) {
+  std::string label = entry.label;
+  const std::string key = entry.desktop_key   ? std::string(entry.desktop_key)
+                          : entry.shown_key_of ? ShortcutText(entry.shown_key_of)
+                                               : std::string();
+  if (!key.empty()) label += "\t" + key;
+  return label;
+}
 
 void AddCommand(QMenu& menu, const QString& label, int command,
                 const std::function<void(int)>& on_command) {
@@ -149,7 +183,7 @@ void BuildMenuBar(QMainWindow& window, const std::function<void(int)>& on_comman
       } else if (entry.command == kRecentSubmenu) {
         AddRecentSubmenu(*menu, entry.label);
       } else {
-        AddCommand(*menu, QString::fromUtf8(entry.label), entry.command, on_command);
+        AddCommand(*menu, QString::fromStdString(ShownLabel(entry)), entry.command, on_command);
       }
     }
   }
@@ -165,7 +199,8 @@ QMenu* BuildVideoContextMenu(QWidget* parent, const std::function<void(int)>& on
     if (entry.command == kSeparator) {
       menu->addSeparator();
     } else {
-      AddCommand(*menu, QString::fromStdString(Translate(entry.label)), entry.command, on_command);
+      AddCommand(*menu, QString::fromStdString(Translate(ShownLabel(entry))), entry.command,
+                 on_command);
     }
   }
   return menu;

@@ -68,8 +68,17 @@ std::string NetAgent();
 // ---- the null devices (tests, headless use) ------------------------------------------------
 
 // How fast the null devices' virtual clock runs: 1 is real time, 0 as fast as the update thread
-// can mix. Default 1.
+// can mix. Default 1. Ends the stepped clock.
 void SetNullDeviceSpeed(double speed);
+// The stepped clock, for tests that must know how much has been heard: from this call on the
+// null devices' time stands still except while AdvanceNullDevice hands some out.
+void SetNullDeviceStepped();
+// With the stepped clock: mixes `seconds` more of output on the running null device, as fast as
+// the playing channels supply it (a channel still filling its buffer is waited for), and returns
+// once it is mixed. Silence is mixed, and the time passes, when nothing plays. False when the
+// clock is not stepped, no output runs, or the device did not mix it within a minute. Not to be
+// called while another thread frees the output.
+bool AdvanceNullDevice(double seconds);
 // Writes everything the null device plays (the final mix, 16-bit PCM WAV at the mix rate) to
 // this file from now until FreeOutput or another call; an empty path stops writing.
 bool SetNullDeviceRecording(const std::string& wav_path);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/audio_error.h"
+#include "base/text_scan.h"
 #include "base/utf8.h"
 #include "net/transfer.h"
 
@@ -38,31 +39,6 @@ constexpr const char* kIcyStatusLine = "ICY 200 OK";
 struct MultiDeleter {
   void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                           text.back() == '\n')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-// The value of header `name` in a NUL-separated block, or empty.
-std::string HeaderValue(std::string_view block, std::string_view name) {
-  while (!block.empty()) {
-    const std::size_t end = block.find('\0');
-    const std::string_view line = block.substr(0, end);
-    if (line.empty()) break;
-    const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos && EqualsIgnoreAsciiCase(Trim(line.substr(0, colon)), name)) {
-      return std::string(Trim(line.substr(colon + 1)));
-    }
-    if (end == std::string_view::npos) break;
-    block.remove_prefix(end + 1);
-  }
-  return {};
-}
 
 long long ParseNumber(std::string_view text) {
   long long value = 0;
@@ -254,7 +230,7 @@ std::size_t HttpStreamReader::OnHeader(char* data, std::size_t size, std::size_t
   self->transfer_->Touch();
   // Each response of a redirect chain starts afresh; only the last one's headers are kept.
   if (line.starts_with("HTTP/") || line.starts_with("ICY ")) self->pending_headers_.clear();
-  const std::string_view trimmed = Trim(line);
+  const std::string_view trimmed = Trim(line, " \t\r\n");
   if (!trimmed.empty()) {
     self->pending_headers_.append(trimmed);
     self->pending_headers_.push_back('\0');

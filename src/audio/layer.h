@@ -60,6 +60,12 @@ struct Layer {
   std::atomic<int> net_buffer_ms{5000};
   std::atomic<int> net_prebuffer_percent{75};
   std::atomic<double> null_speed{1.0};
+  // The null devices' stepped clock (SetNullDeviceStepped): the frames handed out by
+  // AdvanceNullDevice and not mixed yet, under null_step_mutex.
+  std::atomic<bool> null_stepped{false};
+  std::mutex null_step_mutex;
+  std::condition_variable null_step_changed;
+  std::int64_t null_frames_due = 0;
   std::string net_agent;       // under mutex
   std::string midi_soundfont;  // under mutex
 };

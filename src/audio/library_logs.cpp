@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "audio/system_sound_log.h"
+#include "base/text_scan.h"
 #include "diag/logger.h"
 
 namespace kestrel::audio {
@@ -50,7 +51,7 @@ RepeatFilter& Repeats() {
 }
 
 void WriteLine(const char* category, std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  line = TrimTrailing(line, "\r\n");
   if (!line.empty()) Repeats().Write(category, line);
 }
 

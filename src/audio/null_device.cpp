@@ -21,6 +21,11 @@ namespace {
 constexpr int kFastChunkFrames = 1024;
 // How long the fast clock waits for a stalled channel before it lets time pass anyway.
 constexpr auto kStallPatience = std::chrono::milliseconds(200);
+// The stepped clock waits longer: a test has asked for exactly this much sound, and a loaded
+// machine may take a while to decode it.
+constexpr auto kSteppedStallPatience = std::chrono::seconds(10);
+// How often the stepped clock looks at the stop flag while no frames are handed out.
+constexpr auto kSteppedIdleWait = std::chrono::milliseconds(20);
 
 // For start-up measurements: with KESTREL_MARK_FIRST_AUDIO=PATH set, the first mix handed out
 // that holds a non-silent sample writes the CLOCK_MONOTONIC time in nanoseconds, and a newline,
@@ -82,23 +87,44 @@ void NullDevice::Record(const float* samples, int frames) {
   if (recording_.is_open()) recording_.Write(samples, frames);
 }
 
-bool NullDevice::WaitUntilReady(int frames) {
-  const auto give_up = std::chrono::steady_clock::now() + kStallPatience;
+MixReadiness NullDevice::WaitForData(int frames, std::chrono::milliseconds patience) {
+  const auto give_up = std::chrono::steady_clock::now() + patience;
   for (;;) {
-    if (stop_) return false;
-    switch (CheckMixReadiness(frames)) {
-      case MixReadiness::kNothingPlaying:
-        WaitForUpdatePass(20);
-        return false;
-      case MixReadiness::kReady:
-        return true;
-      case MixReadiness::kWaitingForData:
-        if (std::chrono::steady_clock::now() >= give_up) return true;
-        WakeUpdateThread();
-        WaitForUpdatePass(10);
-        break;
-    }
+    const MixReadiness readiness = CheckMixReadiness(frames);
+    if (readiness != MixReadiness::kWaitingForData || stop_) return readiness;
+    if (std::chrono::steady_clock::now() >= give_up) return MixReadiness::kReady;
+    WakeUpdateThread();
+    WaitForUpdatePass(10);
   }
+}
+
+void NullDevice::Mix(int frames) {
+  MixOutput(buffer_.data(), frames);
+  MarkFirstAudio(buffer_.data(), static_cast<std::size_t>(frames) * kOutputChannels);
+  Record(buffer_.data(), frames);
+  WakeUpdateThread();
+}
+
+void NullDevice::MixHandedOutFrames() {
+  Layer& layer = TheLayer();
+  int frames = 0;
+  {
+    std::unique_lock lock(layer.null_step_mutex);
+    layer.null_step_changed.wait_for(lock, kSteppedIdleWait, [&] {
+      return stop_ || !layer.null_stepped || layer.null_frames_due > 0;
+    });
+    if (stop_ || !layer.null_stepped || layer.null_frames_due == 0) return;
+    frames = static_cast<int>(std::min<std::int64_t>(kFastChunkFrames, layer.null_frames_due));
+  }
+  // Time passes whether or not something plays; what plays is waited for.
+  WaitForData(frames, kSteppedStallPatience);
+  if (stop_) return;
+  Mix(frames);
+  {
+    std::lock_guard lock(layer.null_step_mutex);
+    layer.null_frames_due -= std::min<std::int64_t>(frames, layer.null_frames_due);
+  }
+  layer.null_step_changed.notify_all();
 }
 
 void NullDevice::Run() {
@@ -108,12 +134,21 @@ void NullDevice::Run() {
   Clock::time_point pace_start;
   std::int64_t paced_frames = 0;
   while (!stop_) {
+    if (TheLayer().null_stepped.load()) {
+      paced_speed = -1;
+      MixHandedOutFrames();
+      continue;
+    }
     const double speed = TheLayer().null_speed.load();
     int frames = real_time_chunk;
     if (speed <= 0) {
       paced_speed = speed;
       frames = kFastChunkFrames;
-      if (!WaitUntilReady(frames)) continue;
+      if (WaitForData(frames, kStallPatience) == MixReadiness::kNothingPlaying) {
+        WaitForUpdatePass(20);
+        continue;
+      }
+      if (stop_) continue;
     } else {
       if (speed != paced_speed) {
         paced_speed = speed;
@@ -126,10 +161,7 @@ void NullDevice::Run() {
                            std::chrono::duration<double>(due_seconds)));
       paced_frames += frames;
     }
-    MixOutput(buffer_.data(), frames);
-    MarkFirstAudio(buffer_.data(), static_cast<std::size_t>(frames) * kOutputChannels);
-    Record(buffer_.data(), frames);
-    WakeUpdateThread();
+    Mix(frames);
   }
 }
 

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "audio/layer.h"
 #include "audio/output_device.h"
 #include "audio/wav_writer.h"
 
 // The null devices (KESTREL_AUDIO=null) and the no-sound device 0: no sound card, a virtual
 // clock instead. At speed 1 it mixes in real time; at speed 0 it mixes as fast as the update
-// thread supplies data, and only while something plays. It can record the mix to a WAV file.
+// thread supplies data, and only while something plays; with the stepped clock it mixes only
+// what AdvanceNullDevice hands out. It can record the mix to a WAV file.
 namespace kestrel::audio {
 
 class NullDevice : public OutputDevice {
@@ -27,8 +30,12 @@ class NullDevice : public OutputDevice {
 
  private:
   void Run();
-  // Speed 0: waits until the playing channels have `frames` buffered. False when nothing plays.
-  bool WaitUntilReady(int frames);
+  // Waits until the playing channels have `frames` buffered, or `patience` has passed (then a
+  // stalled channel is mixed as it is). kNothingPlaying when nothing plays.
+  MixReadiness WaitForData(int frames, std::chrono::milliseconds patience);
+  // The stepped clock: mixes the next part of the frames handed out, if any.
+  void MixHandedOutFrames();
+  void Mix(int frames);
   void Record(const float* samples, int frames);
 
   const int mix_rate_;

@@ -1,4 +1,5 @@
 // Starting and stopping output on a device, and what the layer tells about devices.
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -146,8 +147,45 @@ double OutputLatencyMs() {
 
 void SetNullDeviceSpeed(double speed) {
   if (!(speed >= 0)) speed = 0;  // negative or NaN: as fast as possible
-  TheLayer().null_speed = speed;
+  Layer& layer = TheLayer();
+  {
+    std::lock_guard lock(layer.null_step_mutex);
+    layer.null_stepped = false;
+    layer.null_frames_due = 0;
+    layer.null_speed = speed;
+  }
+  layer.null_step_changed.notify_all();
   WakeUpdateThread();
+}
+
+void SetNullDeviceStepped() {
+  Layer& layer = TheLayer();
+  {
+    std::lock_guard lock(layer.null_step_mutex);
+    layer.null_stepped = true;
+    layer.null_frames_due = 0;
+  }
+  layer.null_step_changed.notify_all();
+}
+
+bool AdvanceNullDevice(double seconds) {
+  Layer& layer = TheLayer();
+  {
+    std::lock_guard lock(layer.mutex);
+    if (!layer.device) return Fail(kErrorInit);
+  }
+  const int mix_rate = layer.mix_rate.load();
+  if (!(seconds >= 0) || mix_rate <= 0) return Fail(kErrorIllegalParam);
+  std::unique_lock lock(layer.null_step_mutex);
+  if (!layer.null_stepped) return Fail(kErrorNotAvailable);
+  layer.null_frames_due += static_cast<std::int64_t>(std::llround(seconds * mix_rate));
+  layer.null_step_changed.notify_all();
+  const bool mixed = layer.null_step_changed.wait_for(lock, std::chrono::minutes(1), [&] {
+    return layer.null_frames_due == 0 || !layer.null_stepped;
+  });
+  if (!mixed || !layer.null_stepped) return Fail(kErrorNotAvailable);
+  ClearError();
+  return true;
 }
 
 bool SetNullDeviceRecording(const std::string& wav_path) {

@@ -11,6 +11,7 @@
 #include "audio/ffmpeg_source.h"
 #include "audio/http_stream_reader.h"
 #include "audio/source_events.h"
+#include "base/url_schemes.h"
 #include "base/utf8.h"
 
 namespace kestrel::audio {
@@ -34,11 +35,6 @@ bool PathIsHlsPlaylist(std::string_view url) {
 
 bool IsHlsContentType(std::string_view content_type) {
   return content_type.find("mpegurl") != std::string_view::npos;
-}
-
-bool IsHttpAddress(std::string_view url) {
-  const std::string lower = AsciiLower(url.substr(0, 8));
-  return lower.starts_with("http://") || lower.starts_with("https://");
 }
 
 // An HLS playlist read straight through: the demuxer must not seek about in it (which would
@@ -307,7 +303,7 @@ bool CancelRequested(const UrlSourceSettings& settings) {
 
 std::unique_ptr<Source> OpenUrlSource(const std::string& url, const UrlSourceSettings& settings,
                                       int* error) {
-  if (!IsHttpAddress(url)) {
+  if (!IsHttpUrl(url)) {
     *error = kErrorFileOpen;
     return nullptr;
   }
@@ -338,7 +334,7 @@ std::unique_ptr<Source> OpenUrlSource(const std::string& url, const UrlSourceSet
     // Freeing the channel stops the playlist's reader, and with it any segment being opened.
     nested.owner_stop = raw_reader->StopFlag();
     network.open_nested = [nested](const std::string& segment) -> std::unique_ptr<ByteReader> {
-      if (!IsHttpAddress(segment)) return nullptr;  // never a local file named by a playlist
+      if (!IsHttpUrl(segment)) return nullptr;  // never a local file named by a playlist
       int ignored = 0;
       return HttpStreamReader::Open(segment, nested, &ignored);
     };

@@ -60,12 +60,9 @@ std::optional<std::string> ItemAsLine(std::string_view item) {
 }
 
 std::optional<std::string> PathOfFileUrl(std::string_view text) {
-  if (text.size() < kFileScheme.size() ||
-      !EqualsIgnoreAsciiCase(text.substr(0, kFileScheme.size()), kFileScheme)) {
-    return std::nullopt;
-  }
+  if (!StartsWithIgnoreAsciiCase(text, kFileScheme)) return std::nullopt;
   std::string_view rest = text.substr(kFileScheme.size());
-  if (rest.size() > kLocalHost.size() && EqualsIgnoreAsciiCase(rest.substr(0, kLocalHost.size()), kLocalHost) &&
+  if (rest.size() > kLocalHost.size() && StartsWithIgnoreAsciiCase(rest, kLocalHost) &&
       rest[kLocalHost.size()] == '/') {
     rest.remove_prefix(kLocalHost.size());
   }

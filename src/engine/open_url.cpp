@@ -54,7 +54,7 @@ bool FailUrlOpen(PlayerState& state, bool silent, std::string message) {
 
 bool OpenUrl(const std::string& url, bool silent) {
   LastOpenWasCancelled() = false;
-  if (!IsSupportedStreamUrl(url)) {
+  if (!IsHttpUrl(url)) {
     // Shown even to silent callers: the address itself is wrong.
     ShowOpenMessage(Translate("Only http:// and https:// URLs are supported."),
                     MessageIcon::Warning);

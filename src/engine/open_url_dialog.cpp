@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <utility>
 
+#include "base/url_schemes.h"
 #include "playlist/replace_playlist.h"
 #include "ui/line_entry_dialog.h"
 #include "ui/relabel.h"
@@ -18,11 +19,6 @@ constexpr int kUrlFieldLength = 2048;
 OpenUrlAsker& TestAsker() {
   static OpenUrlAsker ask;
   return ask;
-}
-
-bool StartsWithWebScheme(const QString& text) {
-  return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-         text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 std::string AskWithDialog(QWidget* owner) {
@@ -40,7 +36,7 @@ OpenUrlDialog::OpenUrlDialog(QWidget* owner) : QDialog(owner) {
   RelabelDialog(*this);
   if (const QClipboard* clipboard = QGuiApplication::clipboard()) {
     const QString copied = clipboard->text();
-    if (StartsWithWebScheme(copied)) {
+    if (IsHttpUrl(copied.toStdString())) {
       url_field_->setText(copied);
       url_field_->selectAll();
     }

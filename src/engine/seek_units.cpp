@@ -9,8 +9,6 @@
 namespace kestrel {
 namespace {
 
-constexpr int kDefaultSeekUnit = 1;  // "5 seconds"
-
 bool InRange(int index) { return index >= 0 && index < kSeekUnitCount; }
 
 bool SwitchedOn(int index) { return TheSettings().*kSeekUnits[index].enabled; }
@@ -69,7 +67,9 @@ void SeekByUnit(int sign) {
 
 int CurrentSeekAmount() {
   const int current = TheSettings().current_seek;
-  if (!InRange(current) || kSeekUnits[current].kind == SeekUnitKind::kChapter) return 5;
+  if (!InRange(current) || kSeekUnits[current].kind == SeekUnitKind::kChapter) {
+    return kSeekUnits[kDefaultSeekUnit].amount;
+  }
   return kSeekUnits[current].amount;
 }
 

@@ -1,43 +1,13 @@
 #pragma once
 
-#include <array>
+#include "storage/seek_unit_rows.h"
 
-#include "storage/settings.h"
-
-// The seek unit: how far the seek keys move. Thirteen units in a fixed order, each switched on
-// or off in the options; [Movement] CurrentSeek holds the index of the one in use.
-// User-interface thread only.
+// The seek unit in use (kSeekUnits in storage/seek_unit_rows.h gives the units): choosing it and
+// seeking by it. User-interface thread only.
 namespace kestrel {
 
-enum class SeekUnitKind { kSeconds, kTracks, kChapter };
-
-struct SeekUnit {
-  int amount;
-  SeekUnitKind kind;
-  const char* name;  // spoken through Translate
-  bool Settings::*enabled;
-};
-
-inline constexpr int kChapterSeekUnit = 12;
-
-inline constexpr std::array<SeekUnit, kSeekUnitCount> kSeekUnits = {{
-    {1, SeekUnitKind::kSeconds, "1 second", &Settings::seek_1s},
-    {5, SeekUnitKind::kSeconds, "5 seconds", &Settings::seek_5s},
-    {10, SeekUnitKind::kSeconds, "10 seconds", &Settings::seek_10s},
-    {30, SeekUnitKind::kSeconds, "30 seconds", &Settings::seek_30s},
-    {60, SeekUnitKind::kSeconds, "1 minute", &Settings::seek_1m},
-    {300, SeekUnitKind::kSeconds, "5 minutes", &Settings::seek_5m},
-    {600, SeekUnitKind::kSeconds, "10 minutes", &Settings::seek_10m},
-    {1800, SeekUnitKind::kSeconds, "30 minutes", &Settings::seek_30m},
-    {3600, SeekUnitKind::kSeconds, "1 hour", &Settings::seek_1h},
-    {1, SeekUnitKind::kTracks, "1 track", &Settings::seek_1t},
-    {5, SeekUnitKind::kTracks, "5 tracks", &Settings::seek_5t},
-    {10, SeekUnitKind::kTracks, "10 tracks", &Settings::seek_10t},
-    {1, SeekUnitKind::kChapter, "1 chapter", &Settings::chapter_seek},
-}};
-
-// The amount of the current unit (seconds, or tracks for a track unit); 5 for the chapter unit
-// or an index out of range.
+// The amount of the current unit (seconds, or tracks for a track unit); 5 (the default unit's
+// seconds) for the chapter unit or an index out of range.
 int CurrentSeekAmount();
 
 // A unit can be chosen when it is switched on; track units only while the playlist holds at

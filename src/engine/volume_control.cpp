@@ -10,6 +10,7 @@
 #include "i18n/translate.h"
 #include "player/player_state.h"
 #include "speech/speech.h"
+#include "storage/effect_parameter_rows.h"
 #include "storage/settings.h"
 
 namespace kestrel {
@@ -43,7 +44,7 @@ std::string VolumeAnnouncement(float volume) {
 
 }  // namespace
 
-float VolumeLimit() { return TheSettings().allow_amplify ? 4.0f : 1.0f; }
+float VolumeLimit() { return VolumeMaximum(TheSettings()); }
 
 void SetVolume(float volume) {
   if (std::isnan(volume)) return;

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 constexpr int kDeepestLevel = 32;
 
 bool IsScannedFileName(std::string_view name) {
-  return IsFolderScanExtension(LowerExtensionOf(name));
+  return IsFolderScanExtension(ExtensionOf(name));
 }
 
 // Appends the scanned files below `folder`, whose path is in `path` (ending with "/"); the

@@ -1,86 +1,170 @@
 #include "playlist/media_extensions.h"
 
-#include <algorithm>
-#include <array>
+#include <vector>
 
-#include "base/utf8.h"
 
 namespace kestrel {
 namespace {
 
-constexpr std::array<std::string_view, 17> kFolderScan = {
-    ".mp3", ".wav", ".ogg", ".oga", ".flac", ".m4a", ".m4b", ".wma", ".aac",
-    ".opus", ".aiff", ".ape", ".wv", ".mid", ".midi", ".dff", ".dsf"};
+// The usual combinations of uses. Every type the Open dialog offers is registered with the
+// desktop, except the two video types the video engine plays but the desktop is not offered.
+constexpr unsigned kScannedAudio = kFolderScanUse | kAudioFilterUse | kAssociationUse;
+constexpr unsigned kOtherAudio = kAudioFilterUse | kAssociationUse;
+constexpr unsigned kScannedMidi = kScannedAudio | kMidiUse;
+constexpr unsigned kOtherMidi = kOtherAudio | kMidiUse;
+// Video containers the audio decoder plays: offered among the videos, not given to the engine.
+constexpr unsigned kDecodedVideo = kVideoFileUse | kAssociationUse;
+constexpr unsigned kEngineVideo = kVideoFileUse | kVideoEngineUse | kAssociationUse;
+constexpr unsigned kUnregisteredEngineVideo = kVideoFileUse | kVideoEngineUse;
+constexpr unsigned kPlaylist = kPlaylistFileUse | kAssociationUse;
 
-constexpr std::array<std::string_view, 17> kVideoDrop = {
-    ".mp4", ".mkv", ".avi", ".mov", ".webm", ".wmv", ".flv", ".ts", ".m2ts",
-    ".vob", ".ogv", ".3gp", ".mpg", ".mpeg", ".m4v", ".divx", ".rmvb"};
+constexpr MediaExtensionRow kTable[] = {
+    {".mp3", kScannedAudio},
+    {".mp2", kOtherAudio},
+    {".mp1", kOtherAudio},
+    {".wav", kScannedAudio},
+    {".ogg", kScannedAudio},
+    {".oga", kScannedAudio},
+    {".flac", kScannedAudio},
+    {".m4a", kScannedAudio},
+    {".m4b", kScannedAudio},
+    {".m4r", kOtherAudio},
+    {".mp4", kOtherAudio | kVideoFileUse},
+    {".wma", kScannedAudio},
+    {".wmv", kDecodedVideo},
+    {".aac", kScannedAudio},
+    {".opus", kScannedAudio},
+    {".aiff", kScannedAudio},
+    {".aif", kOtherAudio},
+    {".ape", kScannedAudio},
+    {".wv", kScannedAudio},
+    {".alac", kOtherAudio},
+    {".mid", kScannedMidi},
+    {".midi", kScannedMidi},
+    {".rmi", kOtherMidi},
+    {".kar", kOtherMidi},
+    {".dff", kScannedAudio},
+    {".dsf", kScannedAudio},
+    {".cda", kOtherAudio},
+    // Tracker modules
+    {".mod", kOtherAudio},
+    {".s3m", kOtherAudio},
+    {".xm", kOtherAudio},
+    {".it", kOtherAudio},
+    {".mtm", kOtherAudio},
+    {".umx", kOtherAudio},
+    // Video
+    {".mkv", kEngineVideo},
+    {".avi", kEngineVideo},
+    {".mov", kEngineVideo},
+    {".webm", kEngineVideo},
+    {".flv", kEngineVideo},
+    {".ts", kEngineVideo},
+    {".m2ts", kEngineVideo},
+    {".vob", kEngineVideo},
+    {".ogv", kEngineVideo},
+    {".3gp", kEngineVideo},
+    {".mpg", kEngineVideo},
+    {".mpeg", kEngineVideo},
+    {".m4v", kEngineVideo},
+    {".divx", kUnregisteredEngineVideo},
+    {".rmvb", kUnregisteredEngineVideo | kAudioWithoutVideoEngineUse},
+    // Playlists
+    {".m3u", kPlaylist},
+    {".m3u8", kPlaylist},
+    {".pls", kPlaylist},
+};
 
-constexpr std::array<std::string_view, 49> kSupported = {
-    ".mp3", ".mp2", ".mp1", ".wav", ".ogg", ".oga", ".aiff", ".aif", ".flac", ".aac",
-    ".m4a", ".m4b", ".m4r", ".mp4", ".wma", ".wmv", ".opus", ".wv", ".ape", ".alac",
-    ".mid", ".midi", ".rmi", ".kar", ".dff", ".dsf", ".cda", ".mod", ".s3m", ".xm",
-    ".it", ".mtm", ".umx", ".m3u", ".m3u8", ".pls", ".mkv", ".avi", ".mov", ".webm",
-    ".flv", ".ts", ".m2ts", ".vob", ".ogv", ".3gp", ".mpg", ".mpeg", ".m4v"};
+constexpr std::string_view kEveryFile = "*.*";
 
-constexpr std::array<OpenFilterRow, 5> kOpenFilter = {{
-    {"All Supported",
-     "*.mp3;*.mp2;*.mp1;*.wav;*.ogg;*.oga;*.flac;*.m4a;*.m4b;*.m4r;*.mp4;*.wma;*.wmv;*.aac;"
-     "*.opus;*.aiff;*.aif;*.ape;*.wv;*.alac;*.mid;*.midi;*.rmi;*.kar;*.dff;*.dsf;*.cda;*.mod;"
-     "*.s3m;*.xm;*.it;*.mtm;*.umx;*.mkv;*.avi;*.mov;*.webm;*.flv;*.ts;*.m2ts;*.vob;*.ogv;*.3gp;"
-     "*.mpg;*.mpeg;*.m4v;*.divx;*.rmvb;*.m3u;*.m3u8;*.pls"},
-    {"Audio Files",
-     "*.mp3;*.mp2;*.mp1;*.wav;*.ogg;*.oga;*.flac;*.m4a;*.m4b;*.m4r;*.mp4;*.wma;*.aac;*.opus;"
-     "*.aiff;*.aif;*.ape;*.wv;*.alac;*.mid;*.midi;*.rmi;*.kar;*.dff;*.dsf;*.cda;*.mod;*.s3m;*.xm;"
-     "*.it;*.mtm;*.umx"},
-    {"Video Files",
-     "*.mp4;*.mkv;*.avi;*.mov;*.webm;*.wmv;*.flv;*.ts;*.m2ts;*.vob;*.ogv;*.3gp;*.mpg;*.mpeg;"
-     "*.m4v;*.divx;*.rmvb"},
-    {"Playlists", "*.m3u;*.m3u8;*.pls"},
-    {"All Files (*.*)", "*.*"},
-}};
+// The Open dialog's choices: a label and the uses whose extensions it offers (none: every file).
+struct FilterChoice {
+  std::string_view label;
+  unsigned uses;
+};
+constexpr FilterChoice kFilterChoices[] = {
+    {"All Supported", kAudioFilterUse | kVideoFileUse | kPlaylistFileUse},
+    {"Audio Files", kAudioFilterUse},
+    {"Video Files", kVideoFileUse},
+    {"Playlists", kPlaylistFileUse},
+    {"All Files (*.*)", 0},
+};
 
-template <std::size_t N>
-bool Contains(const std::array<std::string_view, N>& table, std::string_view value) {
-  return std::find(table.begin(), table.end(), value) != table.end();
+const MediaExtensionRow* FindRow(std::string_view lower_extension) {
+  for (const MediaExtensionRow& row : kTable) {
+    if (row.extension == lower_extension) return &row;
+  }
+  return nullptr;
 }
 
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
+// The extensions of the rows with any of `uses`, in table order.
+std::vector<std::string_view> ExtensionsWithAnyOf(unsigned uses) {
+  std::vector<std::string_view> extensions;
+  for (const MediaExtensionRow& row : kTable) {
+    if (row.uses & uses) extensions.push_back(row.extension);
+  }
+  return extensions;
+}
+
+// "*.mp3;*.wav;..." for the rows with any of `uses`; "*.*" for none.
+std::string FilterPatterns(unsigned uses) {
+  if (uses == 0) return std::string(kEveryFile);
+  std::string patterns;
+  for (std::string_view extension : ExtensionsWithAnyOf(uses)) {
+    if (!patterns.empty()) patterns += ';';
+    patterns += '*';
+    patterns += extension;
+  }
+  return patterns;
+}
+
+std::vector<OpenFilterRow> MakeOpenFilterRows() {
+  std::vector<OpenFilterRow> rows;
+  for (const FilterChoice& choice : kFilterChoices) {
+    rows.push_back({choice.label, FilterPatterns(choice.uses)});
+  }
+  return rows;
 }
 
 }  // namespace
 
-std::span<const std::string_view> FolderScanExtensions() { return kFolderScan; }
-std::span<const std::string_view> VideoDropExtensions() { return kVideoDrop; }
-std::span<const std::string_view> SupportedFileTypes() { return kSupported; }
-std::span<const OpenFilterRow> OpenFilterRows() { return kOpenFilter; }
+std::span<const MediaExtensionRow> MediaExtensionTable() { return kTable; }
 
-std::string LowerExtensionOf(std::string_view item) {
-  const std::size_t separator = item.find_last_of('/');
-  const std::string_view name =
-      separator == std::string_view::npos ? item : item.substr(separator + 1);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : AsciiLower(name.substr(dot));
+bool HasMediaUse(std::string_view lower_extension, MediaUse use) {
+  const MediaExtensionRow* row = FindRow(lower_extension);
+  return row && (row->uses & use);
+}
+
+std::span<const std::string_view> FolderScanExtensions() {
+  static const std::vector<std::string_view> extensions = ExtensionsWithAnyOf(kFolderScanUse);
+  return extensions;
+}
+
+std::span<const std::string_view> VideoDropExtensions() {
+  static const std::vector<std::string_view> extensions = ExtensionsWithAnyOf(kVideoFileUse);
+  return extensions;
+}
+
+std::span<const std::string_view> SupportedFileTypes() {
+  static const std::vector<std::string_view> extensions = ExtensionsWithAnyOf(kAssociationUse);
+  return extensions;
+}
+
+std::span<const OpenFilterRow> OpenFilterRows() {
+  static const std::vector<OpenFilterRow> rows = MakeOpenFilterRows();
+  return rows;
 }
 
 bool IsFolderScanExtension(std::string_view lower_extension) {
-  return Contains(kFolderScan, lower_extension);
+  return HasMediaUse(lower_extension, kFolderScanUse);
 }
 
 bool IsVideoDropExtension(std::string_view lower_extension) {
-  return Contains(kVideoDrop, lower_extension);
-}
-
-bool IsUrl(std::string_view item) {
-  return StartsWithIgnoreCase(item, "http://") || StartsWithIgnoreCase(item, "https://") ||
-         StartsWithIgnoreCase(item, "ftp://");
+  return HasMediaUse(lower_extension, kVideoFileUse);
 }
 
 bool IsPlaylistFile(std::string_view path) {
-  const std::string extension = LowerExtensionOf(path);
-  return extension == ".m3u" || extension == ".m3u8" || extension == ".pls";
+  return HasMediaUse(ExtensionOf(path), kPlaylistFileUse);
 }
 
 }  // namespace kestrel

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/absolute_path.h"
+#include "base/text_scan.h"
 #include "playlist/folder_scan.h"
 #include "playlist/given_items.h"
 #include "playlist/media_extensions.h"
@@ -16,14 +17,6 @@ namespace fs = std::filesystem;
 fs::file_type TypeOf(const std::string& path) {
   std::error_code error;
   return fs::status(path, error).type();
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 bool IsTextUrl(std::string_view line) {
@@ -41,7 +34,7 @@ void AddClipboardFile(const std::string& file, std::vector<std::string>& items) 
     return;
   }
   if (type != fs::file_type::regular) return;
-  const std::string extension = LowerExtensionOf(file);
+  const std::string extension = ExtensionOf(file);
   if (IsFolderScanExtension(extension) || IsVideoDropExtension(extension)) items.push_back(file);
 }
 
@@ -56,7 +49,7 @@ void AddClipboardTextLine(std::string_view line, std::vector<std::string>& items
   const fs::file_type type = TypeOf(item);
   if (type == fs::file_type::directory) {
     AddFolderTree(item, items);
-  } else if (type == fs::file_type::regular && IsFolderScanExtension(LowerExtensionOf(item))) {
+  } else if (type == fs::file_type::regular && IsFolderScanExtension(ExtensionOf(item))) {
     items.push_back(item);
   }
 }
@@ -82,7 +75,7 @@ std::vector<std::string> MediaFromClipboard(const std::vector<std::string>& file
   if (!items.empty()) return items;
   while (!text.empty()) {
     const std::size_t end = text.find_first_of("\r\n");
-    AddClipboardTextLine(TrimBlanks(text.substr(0, end)), items);
+    AddClipboardTextLine(Trim(text.substr(0, end)), items);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }

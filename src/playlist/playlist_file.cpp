@@ -73,7 +73,7 @@ std::vector<std::string> ResolvePlaylistEntries(const std::vector<std::string>& 
 
 std::vector<std::string> ReadPlaylistFile(const std::string& path, bool* not_text) {
   if (not_text) *not_text = false;
-  const std::string extension = LowerExtensionOf(path);
+  const std::string extension = ExtensionOf(path);
   if (extension.empty()) return {};
   std::string bytes;
   if (ReadFileBytes(path, bytes, kLargestPlaylistFile) != FileReadResult::kRead) return {};

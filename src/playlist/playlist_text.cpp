@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/item_lines.h"
+#include "base/text_scan.h"
 #include "base/utf8.h"
 #include "tags/windows_1252.h"
 
@@ -18,14 +19,6 @@ constexpr int kMostPlsEntries = 1000;
 std::string_view WithoutBom(std::string_view bytes) {
   if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
   return bytes;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // Calls `visit` with each line of the text, without its line end.
@@ -66,10 +59,10 @@ std::unordered_map<std::string, std::string_view> PlaylistSection(std::string_vi
   enum class Place { kBefore, kInside, kAfter } place = Place::kBefore;
   ForEachLine(text, [&](std::string_view raw) {
     if (place == Place::kAfter) return;
-    const std::string_view line = TrimBlanks(raw);
+    const std::string_view line = Trim(raw);
     if (!line.empty() && line.front() == '[') {
       const std::size_t close = line.find(']');
-      const std::string_view name = TrimBlanks(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      const std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
       if (place == Place::kInside) {
         place = Place::kAfter;
       } else if (EqualsIgnoreAsciiCase(name, "playlist")) {
@@ -80,8 +73,8 @@ std::unordered_map<std::string, std::string_view> PlaylistSection(std::string_vi
     if (place != Place::kInside) return;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return;
-    std::string key = AsciiLower(TrimBlanks(line.substr(0, equals)));
-    values.emplace(std::move(key), WithoutQuotes(TrimBlanks(line.substr(equals + 1))));
+    std::string key = AsciiLower(Trim(line.substr(0, equals)));
+    values.emplace(std::move(key), WithoutQuotes(Trim(line.substr(equals + 1))));
   });
   return values;
 }
@@ -107,7 +100,7 @@ bool LooksLikePlaylistText(std::string_view bytes) {
 std::vector<std::string> M3uEntries(std::string_view bytes) {
   std::vector<std::string> entries;
   ForEachLine(WithoutBom(bytes), [&](std::string_view raw) {
-    const std::string_view line = TrimBlanks(raw);
+    const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == '#') return;
     if (std::optional<std::string> entry = DecodeLine(line)) entries.push_back(std::move(*entry));
   });

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/text_scan.h"
 #include "base/utf8.h"
 #include "engine/media_item.h"
 #include "engine/stream_metadata.h"
@@ -22,7 +23,7 @@ std::string Id3v1Field(std::string_view block, std::size_t offset) {
   if (block.size() < kId3v1Size || block.substr(0, 3) != "TAG") return {};
   std::string_view field = block.substr(offset, 30);
   field = field.substr(0, field.find('\0'));
-  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  field = TrimTrailing(field, " ");
   if (IsValidUtf8(field)) return std::string(field);
   std::string text;
   for (const unsigned char c : field) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "speech/process_scan.h"
+#include "base/text_scan.h"
 
 namespace kestrel {
 namespace {
@@ -65,7 +66,7 @@ bool OwnedBy(const std::filesystem::path& folder, unsigned uid) {
 
 bool ProcessRunsProgram(std::string_view comm, std::string_view cmdline, std::string_view name) {
   if (name.empty()) return false;
-  while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\0')) comm.remove_suffix(1);
+  comm = TrimTrailing(comm, std::string_view("\n\0", 2));
   if (comm == name) return true;
   std::string_view program = Argument(cmdline, 0);
   if (FileNameOf(program) == name) return true;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "base/text_scan.h"
 #include "base/utf8.h"
 
 namespace kestrel {
@@ -11,13 +12,12 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f'; }
+// The blanks the file format allows around names and values.
+constexpr std::string_view kIniBlanks = " \t\r\v\f";
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+bool IsBlank(char ch) { return kIniBlanks.find(ch) != std::string_view::npos; }
+
+std::string_view TrimIniBlanks(std::string_view text) { return Trim(text, kIniBlanks); }
 
 bool IsQuote(char ch) { return ch == '"' || ch == '\''; }
 
@@ -31,18 +31,18 @@ bool IsComment(std::string_view trimmed) {
 
 // "[Name]" with blanks allowed around; the name runs to the last "]" so names holding "]" work.
 std::optional<std::string_view> HeaderName(std::string_view line) {
-  std::string_view text = Trim(line);
+  std::string_view text = TrimIniBlanks(line);
   if (text.empty() || text.front() != '[') return std::nullopt;
   const std::size_t close = text.rfind(']');
   if (close == std::string_view::npos) return std::nullopt;  // a broken header is an ordinary line
-  return Trim(text.substr(1, close - 1));
+  return TrimIniBlanks(text.substr(1, close - 1));
 }
 
 // The key name of a key line ("Name=Value", or "Name" alone); nullopt for blank and comment lines.
 std::optional<std::string_view> KeyName(std::string_view line) {
-  std::string_view text = Trim(line);
+  std::string_view text = TrimIniBlanks(line);
   if (text.empty() || IsComment(text)) return std::nullopt;
-  std::string_view name = Trim(text.substr(0, text.find('=')));
+  std::string_view name = TrimIniBlanks(text.substr(0, text.find('=')));
   if (name.empty()) return std::nullopt;
   return name;
 }
@@ -50,7 +50,7 @@ std::optional<std::string_view> KeyName(std::string_view line) {
 std::string KeyValue(std::string_view line) {
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return {};
-  std::string_view value = Trim(line.substr(equals + 1));
+  std::string_view value = TrimIniBlanks(line.substr(equals + 1));
   if (IsEnclosedInQuotes(value)) value = value.substr(1, value.size() - 2);
   return std::string(value);
 }
@@ -60,11 +60,11 @@ bool HoldsLineBreakOrNul(std::string_view text) {
 }
 
 bool IsWritableSectionName(std::string_view name) {
-  return !Trim(name).empty() && !HoldsLineBreakOrNul(name);
+  return !TrimIniBlanks(name).empty() && !HoldsLineBreakOrNul(name);
 }
 
 bool IsWritableKeyName(std::string_view name) {
-  const std::string_view trimmed = Trim(name);
+  const std::string_view trimmed = TrimIniBlanks(name);
   return !trimmed.empty() && !HoldsLineBreakOrNul(name) &&
          trimmed.find('=') == std::string_view::npos && !IsComment(trimmed) &&
          trimmed.front() != '[';
@@ -115,7 +115,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
       document.crlf_ = !line.empty() && line.back() == '\r';
       first_line_end = false;
     }
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = TrimTrailing(line, "\r");
 
     if (auto name = HeaderName(line)) {
       Section section;
@@ -153,7 +153,7 @@ std::string IniDocument::Serialize() const {
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view name) const {
-  const std::string folded = AsciiLower(Trim(name));
+  const std::string folded = AsciiLower(TrimIniBlanks(name));
   for (const Section& section : sections_) {
     if (section.has_header && section.folded_name == folded) return &section;
   }
@@ -171,7 +171,7 @@ bool IniDocument::HasSection(std::string_view section) const {
 std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
   const Section* found = FindSection(section);
   if (!found) return std::nullopt;
-  auto it = found->first_key_line.find(AsciiLower(Trim(key)));
+  auto it = found->first_key_line.find(AsciiLower(TrimIniBlanks(key)));
   if (it == found->first_key_line.end()) return std::nullopt;
   return KeyValue(found->lines[it->second]);
 }
@@ -206,18 +206,18 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     Section& last = sections_.back();
     const bool empty_document = sections_.size() == 1 && last.lines.empty();
     if (!empty_document &&
-        (last.lines.empty() ? last.has_header : !Trim(last.lines.back()).empty())) {
+        (last.lines.empty() ? last.has_header : !TrimIniBlanks(last.lines.back()).empty())) {
       last.lines.emplace_back();
     }
     Section added;
     added.has_header = true;
-    added.header = "[" + std::string(Trim(section)) + "]";
-    added.folded_name = AsciiLower(Trim(section));
+    added.header = "[" + std::string(TrimIniBlanks(section)) + "]";
+    added.folded_name = AsciiLower(TrimIniBlanks(section));
     sections_.push_back(std::move(added));
     target = &sections_.back();
   }
 
-  const std::string folded_key = AsciiLower(Trim(key));
+  const std::string folded_key = AsciiLower(TrimIniBlanks(key));
   if (auto it = target->first_key_line.find(folded_key); it != target->first_key_line.end()) {
     std::string& line = target->lines[it->second];
     line = std::string(*KeyName(line)) + "=" + written;  // the name keeps the file's spelling
@@ -226,15 +226,15 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
   // Only non-key lines follow end_of_keys, so the indices already in the map stay right.
   const std::size_t at = target->end_of_keys;
   target->lines.insert(target->lines.begin() + static_cast<std::ptrdiff_t>(at),
-                       std::string(Trim(key)) + "=" + written);
+                       std::string(TrimIniBlanks(key)) + "=" + written);
   target->first_key_line.emplace(folded_key, at);
   target->end_of_keys = at + 1;
   return true;
 }
 
 bool IniDocument::Erase(std::string_view section, std::string_view key) {
-  const std::string folded_section = AsciiLower(Trim(section));
-  const std::string folded_key = AsciiLower(Trim(key));
+  const std::string folded_section = AsciiLower(TrimIniBlanks(section));
+  const std::string folded_key = AsciiLower(TrimIniBlanks(key));
   bool erased = false;
   for (Section& candidate : sections_) {
     if (!candidate.has_header || candidate.folded_name != folded_section) continue;
@@ -252,7 +252,7 @@ bool IniDocument::Erase(std::string_view section, std::string_view key) {
 }
 
 void IniDocument::ClearSection(std::string_view section) {
-  const std::string folded = AsciiLower(Trim(section));
+  const std::string folded = AsciiLower(TrimIniBlanks(section));
   for (Section& candidate : sections_) {
     if (!candidate.has_header || candidate.folded_name != folded) continue;
     std::erase_if(candidate.lines,
@@ -262,13 +262,13 @@ void IniDocument::ClearSection(std::string_view section) {
 }
 
 void IniDocument::DeleteSection(std::string_view section) {
-  const std::string folded = AsciiLower(Trim(section));
+  const std::string folded = AsciiLower(TrimIniBlanks(section));
   // Index 0 is the header-less start of the file, never a named section.
   for (std::size_t i = sections_.size(); i-- > 1;) {
     if (!sections_[i].has_header || sections_[i].folded_name != folded) continue;
     std::vector<std::string> comments;
     for (std::string& line : sections_[i].lines) {
-      if (IsComment(Trim(line))) comments.push_back(std::move(line));
+      if (IsComment(TrimIniBlanks(line))) comments.push_back(std::move(line));
     }
     sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
     std::vector<std::string>& before = sections_[i - 1].lines;

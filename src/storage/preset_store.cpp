@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_scan.h"
 #include "base/utf8.h"
+#include "storage/effect_parameter_rows.h"
 #include "storage/ini_file.h"
 #include "storage/ini_values.h"
 #include "storage/numbered_keys.h"
@@ -42,8 +44,6 @@ bool SwitchOr(const std::optional<std::string>& raw, bool otherwise) {
   return raw ? ParseLeadingInt(*raw) != 0 : otherwise;
 }
 
-bool IsBlankOrTab(char ch) { return ch == ' ' || ch == '\t'; }
-
 bool SameName(std::string_view a, std::string_view b) { return EqualsIgnoreAsciiCase(a, b); }
 
 }  // namespace
@@ -58,19 +58,18 @@ EffectPreset CurrentEffectPreset(const Settings& settings) {
   }
   preset.reverb_algorithm = settings.reverb_algorithm;
   for (int i = 0; i < kDspEffectCount; ++i) preset.dsp_enabled[i] = settings.*kDspEffectFlags[i];
-  preset.params[1] = preset.pitch;
-  preset.params[2] = preset.tempo;
-  preset.params[3] = preset.rate;
-  for (int id = 4; id < kEffectParameterCount; ++id) preset.params[id] = settings.effect_values[id];
+  preset.params[kParamPitch] = preset.pitch;
+  preset.params[kParamTempo] = preset.tempo;
+  preset.params[kParamRate] = preset.rate;
+  for (int id = kStreamEffectCount; id < kEffectParameterCount; ++id) {
+    preset.params[id] = settings.effect_values[id];
+  }
   return preset;
 }
 
 std::string CleanPresetName(std::string_view typed) {
   const std::string cut = CutToCharacters(typed, kLongestPresetName);
-  std::string_view view(cut);
-  while (!view.empty() && IsBlankOrTab(view.front())) view.remove_prefix(1);
-  while (!view.empty() && IsBlankOrTab(view.back())) view.remove_suffix(1);
-  std::string cleaned(view);
+  std::string cleaned(Trim(cut));
   for (char& ch : cleaned) {
     if (ch == '\n' || ch == '\r' || ch == '=' || ch == '[' || ch == ']') ch = '_';
   }
@@ -118,7 +117,7 @@ std::optional<EffectPreset> ReadPresetSection(const IniDocument& document, std::
         PresetValue(document, section, NumberedKey("StreamEnabled", i)), current.stream_enabled[i]);
   }
   if (const auto reverb = PresetValue(document, section, "ReverbAlgorithm")) {
-    preset.reverb_algorithm = std::clamp(ParseLeadingInt(*reverb), 0, 3);
+    preset.reverb_algorithm = std::clamp(ParseLeadingInt(*reverb), 0, kLastReverbAlgorithm);
   }
   // Flag 0 (reverb) is written for completeness but never read: the algorithm decides.
   for (int i = 1; i < kDspEffectCount; ++i) {

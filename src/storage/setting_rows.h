@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cfloat>
 #include <cstddef>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -152,6 +154,18 @@ constexpr SettingRow<Record> WrittenAs(
     SettingRow<Record> row, std::type_identity_t<std::string (*)(const Record&)> written_as) {
   row.written_as = written_as;
   return row;
+}
+
+// The rows of two tables as one, in order: for a table with a part made from another table's rows
+// (one key per effect parameter, per seek unit).
+template <typename Row, std::size_t N, std::size_t M>
+constexpr std::array<Row, N + M> JoinRows(const std::array<Row, N>& first,
+                                          const std::array<Row, M>& second) {
+  const auto join = [&]<std::size_t... I, std::size_t... J>(std::index_sequence<I...>,
+                                                             std::index_sequence<J...>) {
+    return std::array<Row, N + M>{first[I]..., second[J]...};
+  };
+  return join(std::make_index_sequence<N>(), std::make_index_sequence<M>());
 }
 
 // ---- The generic reading and writing of one value. A missing key (nullopt) gives the default.

@@ -33,7 +33,7 @@ inline constexpr int kEffectParameterCount = 38;  // effect parameter ids 0-37
 inline constexpr int kStreamEffectCount = 4;      // 0 volume, 1 pitch, 2 tempo, 3 rate
 inline constexpr int kDspEffectCount = 8;         // reverb, echo, EQ, compressor, stereo width,
                                                   // center cancel, convolution, 3D audio
-inline constexpr int kSeekUnitCount = 13;         // 0-11 time and track units, 12 the chapter
+inline constexpr int kLastReverbAlgorithm = 3;    // 0 off, 1 Freeverb, 2 DX8, 3 I3DL2
 inline constexpr int kMaxRecentFiles = 10;
 inline constexpr int kHotkeyActionCount = 39;     // action indexes 0-38
 
@@ -129,7 +129,8 @@ struct Settings {
   // by the DSP callbacks; ids 0-3 only mirror the live playback values above.
   EffectValues effect_values = DefaultEffectValues();
 
-  // [Movement]: the seek units offered by the seek-amount cycle (kSeekUnitFlags by index).
+  // [Movement]: the seek units offered by the seek-amount cycle (kSeekUnits in
+  // seek_unit_rows.h gives them by index).
   bool seek_1s = false;
   bool seek_5s = true;
   bool seek_10s = false;
@@ -193,11 +194,6 @@ inline constexpr bool Settings::*kDspEffectFlags[kDspEffectCount] = {
     &Settings::dsp_reverb,        &Settings::dsp_echo,          &Settings::dsp_eq,
     &Settings::dsp_compressor,    &Settings::dsp_stereo_width,  &Settings::dsp_center_cancel,
     &Settings::dsp_convolution,   &Settings::dsp_spatial_audio};
-inline constexpr bool Settings::*kSeekUnitFlags[kSeekUnitCount] = {
-    &Settings::seek_1s,  &Settings::seek_5s,  &Settings::seek_10s, &Settings::seek_30s,
-    &Settings::seek_1m,  &Settings::seek_5m,  &Settings::seek_10m, &Settings::seek_30m,
-    &Settings::seek_1h,  &Settings::seek_1t,  &Settings::seek_5t,  &Settings::seek_10t,
-    &Settings::chapter_seek};
 
 // The process-wide record, touched only on the user-interface thread.
 Settings& TheSettings();

@@ -1,8 +1,13 @@
 #include "storage/settings_table.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <utility>
 
 #include "i18n/translate.h"
+#include "storage/effect_parameter_rows.h"
+#include "storage/seek_unit_rows.h"
 
 namespace kestrel {
 namespace {
@@ -21,19 +26,26 @@ std::string ReverbFlagFromAlgorithm(const S& s) { return WriteBoolSetting(s.reve
 
 // The volume may exceed 100 % only with amplification allowed ([Playback] AllowAmplify comes first).
 void LimitVolumeToAmplification(S& s) {
-  s.playback_volume = std::clamp(s.playback_volume.load(), 0.0f, s.allow_amplify ? 4.0f : 1.0f);
+  s.playback_volume = std::clamp(s.playback_volume.load(), 0.0f, VolumeMaximum(s));
 }
 
 // `index` when it lies in [0, count) and names a switch that is on; otherwise the first switch
 // that is on among `all`, or `none_on` when every one is off.
-template <std::size_t N>
-int FirstSwitchOnUnless(const S& s, int index, int count, bool S::*const (&all)[N], int none_on) {
+int FirstSwitchOnUnless(const S& s, int index, int count, std::span<bool S::*const> all,
+                        int none_on) {
   if (index >= 0 && index < count && s.*all[index]) return index;
-  for (std::size_t i = 0; i < N; ++i) {
+  for (std::size_t i = 0; i < all.size(); ++i) {
     if (s.*all[i]) return static_cast<int>(i);
   }
   return none_on;
 }
+
+// The seek units' switches by index.
+constexpr auto kSeekUnitSwitches = [] {
+  std::array<bool S::*, kSeekUnitCount> switches{};
+  for (int unit = 0; unit < kSeekUnitCount; ++unit) switches[unit] = kSeekUnits[unit].enabled;
+  return switches;
+}();
 
 // [Effects] CurrentEffect names one of the four stream effects that is in the cycle list.
 void ValidateCurrentEffect(S& s) {
@@ -41,10 +53,11 @@ void ValidateCurrentEffect(S& s) {
       FirstSwitchOnUnless(s, s.current_effect, kStreamEffectCount, kStreamEffectSwitches, 0);
 }
 
-// [Movement] CurrentSeek names a unit that is on. The chapter unit (12) is not restored: there is
-// no media with chapters at start, so it falls back like any other invalid index.
+// [Movement] CurrentSeek names a unit that is on. The chapter unit is not restored: there is no
+// media with chapters at start, so it falls back like any other invalid index.
 void ValidateCurrentSeek(S& s) {
-  s.current_seek = FirstSwitchOnUnless(s, s.current_seek, 12, kSeekUnitFlags, 1);
+  s.current_seek = FirstSwitchOnUnless(s, s.current_seek, kChapterSeekUnit, kSeekUnitSwitches,
+                                       kDefaultSeekUnit);
 }
 
 // ---- The effect parameter values, kept by id in one array.
@@ -52,14 +65,24 @@ void ValidateCurrentSeek(S& s) {
 float EffectValueAt(const S& s, std::size_t id) { return s.effect_values[id]; }
 void SetEffectValueAt(S& s, std::size_t id, float value) { s.effect_values[id] = value; }
 
-// One [DSPParams] key: the parameter's id, default and range; written "%.2f" unless told.
-constexpr SettingRow<S> DspParam(std::string_view key, std::size_t id, double default_value,
-                                 double min, double max, int decimals = 2) {
-  return EmptyKeepsDefault(FloatSlotRow<S>("DSPParams", key, {&EffectValueAt, &SetEffectValueAt, id},
-                                           default_value, ClampTo(min, max), decimals));
+// The clamp and default of a playback value, as the effect parameter of the same value has them.
+constexpr SettingLimits RangeOf(int id) {
+  return ClampTo(kEffectParameters[id].minimum, kEffectParameters[id].maximum);
+}
+constexpr double DefaultOf(int id) { return kEffectParameters[id].default_value; }
+
+// The [DSPParams] key of an effect parameter: its key, default, range and written decimals come
+// from the parameter's row.
+constexpr SettingRow<S> DspParam(const EffectParameter& parameter) {
+  const FloatSlot<S> slot{&EffectValueAt, &SetEffectValueAt,
+                          static_cast<std::size_t>(parameter.id)};
+  return EmptyKeepsDefault(FloatSlotRow<S>("DSPParams", parameter.settings_key, slot,
+                                           parameter.default_value,
+                                           ClampTo(parameter.minimum, parameter.maximum),
+                                           parameter.written_decimals));
 }
 
-constexpr SettingRow<S> kSettingsRows[] = {
+constexpr SettingRow<S> kRowsBeforeMovement[] = {
     // [General]
     WrittenAs(TextRow("General", "Language", &S::language, 7), &ActiveLanguageCode),
 
@@ -75,11 +98,16 @@ constexpr SettingRow<S> kSettingsRows[] = {
     BoolRow("Playback", "RegisterFileTypes", &S::register_file_types, false),
     PercentRow("Playback", "VolumeStep", &S::volume_step, 2, ClampTo(0.01, 0.25)),
     BoolRow("Playback", "ShowTitleInWindow", &S::show_title_in_window, true),
-    AfterLoad(PercentRow("Playback", "Volume", &S::playback_volume, 100, ClampTo(0, 4)),
+    // The four playback values are effect parameters 0-3: their clamps and defaults are the
+    // parameters'.
+    AfterLoad(PercentRow("Playback", "Volume", &S::playback_volume,
+                         static_cast<int>(DefaultOf(kParamVolume) * 100), RangeOf(kParamVolume)),
               &LimitVolumeToAmplification),
-    FloatRow("Playback", "Pitch", &S::playback_pitch, 0, ClampTo(-12, 12), 1),
-    FloatRow("Playback", "Tempo", &S::playback_tempo, 0, ClampTo(-75, 200), 1),
-    FloatRow("Playback", "Rate", &S::playback_rate, 1.0, ClampTo(0.25, 4), 2),
+    FloatRow("Playback", "Pitch", &S::playback_pitch, DefaultOf(kParamPitch),
+             RangeOf(kParamPitch), 1),
+    FloatRow("Playback", "Tempo", &S::playback_tempo, DefaultOf(kParamTempo),
+             RangeOf(kParamTempo), 1),
+    FloatRow("Playback", "Rate", &S::playback_rate, DefaultOf(kParamRate), RangeOf(kParamRate), 2),
     BoolRow("Playback", "Shuffle", &S::shuffle, false),
     BoolRow("Playback", "AutoAdvance", &S::auto_advance, true),
     IntRow("Playback", "RepeatMode", &S::repeat_mode, 0, ElseDefault(0, 2)),
@@ -113,7 +141,8 @@ constexpr SettingRow<S> kSettingsRows[] = {
     IntRow("Signalsmith", "TonalityLimit", &S::tonality_limit, 0, ClampTo(0, 20000)),
 
     // [Effects]; CurrentEffect comes after the four switches it is checked against.
-    IntRow("Effects", "ReverbAlgorithm", &S::reverb_algorithm, 0, ClampTo(0, 3)),
+    IntRow("Effects", "ReverbAlgorithm", &S::reverb_algorithm, 0,
+           ClampTo(0, kLastReverbAlgorithm)),
     BoolRow("Effects", "Volume", &S::effects_volume, true),
     BoolRow("Effects", "Pitch", &S::effects_pitch, false),
     BoolRow("Effects", "Tempo", &S::effects_tempo, false),
@@ -121,22 +150,21 @@ constexpr SettingRow<S> kSettingsRows[] = {
     IntRow("Effects", "RateStepMode", &S::rate_step_mode, 0, ElseDefault(0, 1)),
     AfterLoad(IntRow("Effects", "CurrentEffect", &S::current_effect, 0), &ValidateCurrentEffect),
 
-    // [Movement]; CurrentSeek comes after the units it is checked against.
-    BoolRow("Movement", "Seek1s", &S::seek_1s, false),
-    BoolRow("Movement", "Seek5s", &S::seek_5s, true),
-    BoolRow("Movement", "Seek10s", &S::seek_10s, false),
-    BoolRow("Movement", "Seek30s", &S::seek_30s, false),
-    BoolRow("Movement", "Seek1m", &S::seek_1m, false),
-    BoolRow("Movement", "Seek5m", &S::seek_5m, false),
-    BoolRow("Movement", "Seek10m", &S::seek_10m, false),
-    BoolRow("Movement", "Seek30m", &S::seek_30m, false),
-    BoolRow("Movement", "Seek1h", &S::seek_1h, false),
-    BoolRow("Movement", "Seek1t", &S::seek_1t, false),
-    BoolRow("Movement", "Seek5t", &S::seek_5t, false),
-    BoolRow("Movement", "Seek10t", &S::seek_10t, false),
-    BoolRow("Movement", "ChapterSeek", &S::chapter_seek, true),
-    AfterLoad(IntRow("Movement", "CurrentSeek", &S::current_seek, 1), &ValidateCurrentSeek),
+};
 
+// [Movement]: one switch per seek unit, in unit order, then CurrentSeek, which comes after the
+// units it is checked against.
+constexpr SettingRow<S> SeekUnitRow(const SeekUnit& unit) {
+  return BoolRow("Movement", unit.settings_key, unit.enabled, unit.on_by_default);
+}
+template <std::size_t... Unit>
+constexpr auto MovementRows(std::index_sequence<Unit...>) {
+  return std::array{SeekUnitRow(kSeekUnits[Unit])...,
+                    AfterLoad(IntRow("Movement", "CurrentSeek", &S::current_seek, kDefaultSeekUnit),
+                              &ValidateCurrentSeek)};
+}
+
+constexpr SettingRow<S> kRowsAfterMovement[] = {
     // [Speech]
     BoolRow("Speech", "TrackChange", &S::track_change, false),
     BoolRow("Speech", "Volume", &S::speech_volume, true),
@@ -163,8 +191,14 @@ constexpr SettingRow<S> kSettingsRows[] = {
     IntRow("YouTube", "CacheLimitMB", &S::cache_limit_mb, 0, AtLeast(0)),
 };
 
-constexpr SettingRow<S> kEffectSettingsRows[] = {
-    // [DSPEffects], effects 0-7 in order.
+// Every key of LoadSettings in load order.
+constexpr auto kSettingsRows =
+    JoinRows(JoinRows(std::to_array(kRowsBeforeMovement),
+                      MovementRows(std::make_index_sequence<kSeekUnitCount>())),
+             std::to_array(kRowsAfterMovement));
+
+// [DSPEffects], effects 0-7 in order, and the impulse response.
+constexpr SettingRow<S> kDspEffectRows[] = {
     WrittenAs(BoolRow("DSPEffects", "Reverb", &S::dsp_reverb, false), &ReverbFlagFromAlgorithm),
     BoolRow("DSPEffects", "Echo", &S::dsp_echo, false),
     BoolRow("DSPEffects", "EQ", &S::dsp_eq, false),
@@ -174,43 +208,18 @@ constexpr SettingRow<S> kEffectSettingsRows[] = {
     BoolRow("DSPEffects", "Convolution", &S::dsp_convolution, false),
     BoolRow("DSPEffects", "SpatialAudio", &S::dsp_spatial_audio, false),
     TextRow("DSPEffects", "ConvolutionIR", &S::convolution_ir, 259),
-
-    // [DSPParams]: key, parameter id, default, minimum, maximum.
-    DspParam("ReverbMix", 4, 30, 0, 100),
-    DspParam("ReverbRoom", 5, 50, 0, 100),
-    DspParam("ReverbDamp", 6, 50, 0, 100),
-    DspParam("DX8ReverbTime", 7, 1000, 1, 3000),
-    DspParam("DX8ReverbHFRatio", 8, 0.5, 0.001, 0.999, 3),
-    DspParam("DX8ReverbMix", 9, -10, -96, 0),
-    DspParam("I3DL2Room", 10, -1000, -10000, 0),
-    DspParam("I3DL2DecayTime", 11, 1.49, 0.1, 20),
-    DspParam("I3DL2Diffusion", 12, 100, 0, 100),
-    DspParam("I3DL2Density", 13, 100, 0, 100),
-    DspParam("EchoDelay", 14, 300, 10, 2000),
-    DspParam("EchoFeedback", 15, 40, 0, 90),
-    DspParam("EchoMix", 16, 30, 0, 100),
-    DspParam("EQPreamp", 17, 0, -15, 0),
-    DspParam("EQBass", 18, 0, -15, 15),
-    DspParam("EQMid", 19, 0, -15, 15),
-    DspParam("EQTreble", 20, 0, -15, 15),
-    DspParam("CompThreshold", 21, -20, -60, 0),
-    DspParam("CompRatio", 22, 4, 1, 20),
-    DspParam("CompAttack", 23, 20, 0.01, 500),
-    DspParam("CompRelease", 24, 200, 10, 2000),
-    DspParam("CompGain", 25, 0, -20, 20),
-    DspParam("StereoWidth", 26, 100, 0, 200),
-    DspParam("CenterCancel", 27, 0, -100, 100),
-    DspParam("ConvolutionMix", 28, 50, 0, 100),
-    DspParam("ConvolutionGain", 29, 0, -20, 20),
-    DspParam("SpatialBlend", 30, 100, 0, 100),
-    DspParam("SpatialWidth", 31, 45, 15, 90),
-    DspParam("SpatialRotation", 32, 0, -180, 180),
-    DspParam("SpatialMode", 33, 0, 0, 1),
-    DspParam("SpatialRearCenter", 34, 1, 0, 1),
-    DspParam("SpatialX", 35, 0, -50, 50),
-    DspParam("SpatialY", 36, 0, -50, 50),
-    DspParam("SpatialZ", 37, 0, -50, 50),
 };
+
+// [DSPEffects], then [DSPParams]: one key per effect parameter after the four stream effects,
+// in parameter order.
+template <std::size_t... Param>
+constexpr auto DspParamRows(std::index_sequence<Param...>) {
+  return std::array{DspParam(kEffectParameters[kStreamEffectCount + Param])...};
+}
+
+constexpr auto kEffectSettingsRows =
+    JoinRows(std::to_array(kDspEffectRows),
+             DspParamRows(std::make_index_sequence<kEffectParameterCount - kStreamEffectCount>()));
 
 }  // namespace
 
@@ -220,14 +229,8 @@ std::span<const SettingRow<Settings>> EffectSettingsTable() { return kEffectSett
 
 EffectValues DefaultEffectValues() {
   EffectValues values;
-  values[0] = 1.0f;  // volume
-  values[1] = 0.0f;  // pitch
-  values[2] = 0.0f;  // tempo
-  values[3] = 1.0f;  // rate
-  for (const auto& row : kEffectSettingsRows) {
-    if (const auto* slot = std::get_if<FloatSlot<S>>(&row.field)) {
-      values[slot->index] = static_cast<float>(row.rule.default_number);
-    }
+  for (const EffectParameter& parameter : kEffectParameters) {
+    values[parameter.id] = parameter.default_value;
   }
   return values;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "base/text_scan.h"
 #include "base/utf8.h"
 #include "tags/tag_text.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // Reads a signed decimal integer at the front of `text` after spaces, as scanf's %d would.
 bool TakeInt(std::string_view& text, long long& value) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  text = TrimLeading(text);
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -24,7 +25,7 @@ bool TakeInt(std::string_view& text, long long& value) {
 
 // Reads a plain decimal number (no "inf" or "nan") at the front of `text` after spaces.
 bool TakeSeconds(std::string_view& text, double& value) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  text = TrimLeading(text);
   std::string_view number = text;
   if (!number.empty() && number.front() == '+') number.remove_prefix(1);
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
@@ -76,8 +77,7 @@ constexpr std::string_view kNameWord = "NAME";
 // Files the entry "CHAPTERnnn=time" or "CHAPTERnnnNAME=name" into `chapters`; other entries
 // are left alone.
 void ReadEntry(std::string_view entry, std::map<int, VorbisChapter>& chapters) {
-  if (entry.size() <= kChapterWord.size() ||
-      !EqualsIgnoreAsciiCase(entry.substr(0, kChapterWord.size()), kChapterWord)) {
+  if (entry.size() <= kChapterWord.size() || !StartsWithIgnoreAsciiCase(entry, kChapterWord)) {
     return;
   }
   std::string_view rest = entry.substr(kChapterWord.size());
@@ -89,8 +89,7 @@ void ReadEntry(std::string_view entry, std::map<int, VorbisChapter>& chapters) {
   if (error != std::errc{} || number <= 0) return;
   rest.remove_prefix(digits);
 
-  if (rest.size() > kNameWord.size() &&
-      EqualsIgnoreAsciiCase(rest.substr(0, kNameWord.size()), kNameWord) &&
+  if (rest.size() > kNameWord.size() && StartsWithIgnoreAsciiCase(rest, kNameWord) &&
       rest[kNameWord.size()] == '=') {
     chapters[number].name = tag_text::CleanUtf8(rest.substr(kNameWord.size() + 1));
   } else if (!rest.empty() && rest.front() == '=') {

@@ -27,7 +27,7 @@ std::string Value(std::string_view list, std::string_view name) {
     const std::string_view entry = list.substr(0, end);
     if (entry.empty()) return {};  // the empty string ends the list
     if (entry.size() > name.size() && entry[name.size()] == '=' &&
-        EqualsIgnoreAsciiCase(entry.substr(0, name.size()), name)) {
+        StartsWithIgnoreAsciiCase(entry, name)) {
       return tag_text::CleanUtf8(entry.substr(name.size() + 1));
     }
     if (end == std::string_view::npos) return {};

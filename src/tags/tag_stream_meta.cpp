@@ -1,12 +1,11 @@
 #include "tags/tag_stream_meta.h"
 
+#include "base/text_scan.h"
 #include "base/utf8.h"
 #include "tags/tag_text.h"
 
 namespace kestrel::stream_meta {
 namespace {
-
-bool IsLineBreak(char c) { return c == '\0' || c == '\r' || c == '\n'; }
 
 // The text after `prefix` up to the next double quote (or the end); nothing when the prefix is
 // absent.
@@ -21,25 +20,7 @@ bool QuotedAfter(std::string_view text, std::string_view prefix, std::string* va
 }  // namespace
 
 std::string HeaderValue(std::string_view block, std::string_view name) {
-  if (name.empty()) return {};
-  std::size_t at = 0;
-  while (at < block.size()) {
-    std::size_t end = at;
-    while (end < block.size() && !IsLineBreak(block[end])) ++end;
-    const std::string_view line = block.substr(at, end - at);
-    // An empty line ends the block; the LF of a CR LF pair is not one.
-    const bool crlf_tail = at > 0 && block[at - 1] == '\r' && end < block.size() &&
-                           block[end] == '\n' && line.empty();
-    if (line.empty() && !crlf_tail) return {};
-    if (line.size() > name.size() && line[name.size()] == ':' &&
-        EqualsIgnoreAsciiCase(line.substr(0, name.size()), name)) {
-      std::string_view value = line.substr(name.size() + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      return tag_text::CleanUtf8(value);
-    }
-    at = end + 1;
-  }
-  return {};
+  return tag_text::CleanUtf8(kestrel::HeaderValue(block, name));
 }
 
 std::string FieldValue(std::string_view meta, std::string_view name) {

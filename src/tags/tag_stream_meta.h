@@ -9,8 +9,7 @@
 namespace kestrel::stream_meta {
 
 // The value of header `name` in a block of "Name: value" lines separated by NUL, CR or LF and
-// ended by an empty line: the first line that begins with the name (ASCII case ignored)
-// immediately followed by ":", blanks after the colon skipped, up to the next CR, LF or NUL.
+// ended by an empty line (the header lookup of base/text_scan.h), as clean UTF-8.
 std::string HeaderValue(std::string_view block, std::string_view name);
 
 // The field `name` of a metadata block: the text after name=' up to the next "';" (or to the end

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/text_scan.h"
 #include "base/utf8.h"
 #include "tags/windows_1252.h"
 
@@ -106,10 +107,8 @@ std::string Utf8OrWindows1252(std::string_view bytes) {
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\0')) {
-    text.remove_suffix(1);
-  }
-  return text;
+  using namespace std::string_view_literals;
+  return TrimTrailing(text, " \t\0"sv);
 }
 
 }  // namespace kestrel::tag_text

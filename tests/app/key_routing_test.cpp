@@ -8,6 +8,7 @@
 #include "app/key_tables.h"
 #include "app/keyboard_layouts.h"
 #include "app/main_window_fixture.h"
+#include "app/scan_codes.h"
 
 namespace kestrel::test {
 namespace {
@@ -59,18 +60,31 @@ TEST_F(KeyRoutingTest, EveryPositionKeyIsTheSamePhysicalKeyOnEveryLayout) {
   }
 }
 
+// The menus name a command's key from these tables: the accelerator's keys in the order Ctrl,
+// Shift, Alt, or the position key's US label.
+TEST(KeyTables, TheShortcutTextOfACommandNamesTheKeyThatSendsIt) {
+  const std::pair<int, const char*> cases[] = {
+      {cmd::kOpen, "Ctrl+O"},          {cmd::kAddFolder, "Ctrl+Shift+O"},
+      {cmd::kOptions, "Ctrl+,"},       {cmd::kPlayPause, "Space"},
+      {cmd::kSeekBackward, "Left"},    {cmd::kIncreaseEffect, "Up"},
+      {cmd::kFullscreen, "F11"},       {cmd::kToggleEcho, "Ctrl+6"},
+      {cmd::kToggle3dAudio, "Ctrl+="}, {cmd::kShowFileName, "Shift+0"},
+      {cmd::kPlay, "X"},               {cmd::kPreviousSeekUnit, "Comma"},
+      {cmd::kCycleSubtitles, ""},      {cmd::kExit, ""},
+  };
+  for (const auto& [command, text] : cases) EXPECT_EQ(ShortcutText(command), text) << command;
+}
+
 TEST_F(KeyRoutingTest, AzertyLettersFollowThePositionNotTheLabel) {
-  const int kUsZ = 0x2C, kUsQ = 0x10, kUsA = 0x1E;
-  EXPECT_EQ(Press(PhysicalKeyPress(Layout::kFrenchAzerty, kUsZ, kNoModifier)), std::vector<int>{cmd::kPrevious});
-  EXPECT_TRUE(Press(PhysicalKeyPress(Layout::kFrenchAzerty, kUsQ, kNoModifier)).empty());  // labelled A
-  EXPECT_EQ(Press(PhysicalKeyPress(Layout::kFrenchAzerty, kUsA, kNoModifier)),
+  EXPECT_EQ(Press(PhysicalKeyPress(Layout::kFrenchAzerty, scan::kZ, kNoModifier)), std::vector<int>{cmd::kPrevious});
+  EXPECT_TRUE(Press(PhysicalKeyPress(Layout::kFrenchAzerty, scan::kQ, kNoModifier)).empty());  // labelled A
+  EXPECT_EQ(Press(PhysicalKeyPress(Layout::kFrenchAzerty, scan::kA, kNoModifier)),
             std::vector<int>{cmd::kAudioDeviceMenu});  // labelled Q
 }
 
 TEST_F(KeyRoutingTest, ModifiersDisableThePositionKeys) {
-  const int kUsZ = 0x2C;
   for (unsigned modifiers : {unsigned(kShift), unsigned(kCtrl), unsigned(kAlt)}) {
-    EXPECT_TRUE(Press(PhysicalKeyPress(Layout::kUsQwerty, kUsZ, modifiers)).empty()) << modifiers;
+    EXPECT_TRUE(Press(PhysicalKeyPress(Layout::kUsQwerty, scan::kZ, modifiers)).empty()) << modifiers;
   }
 }
 
@@ -114,9 +128,9 @@ TEST_F(KeyRoutingTest, KeyboardHelpDescribesKeysInsteadOfRunningThem) {
       {"en", Layout::kUsQwerty, Qt::Key_Q, 0, kCtrl, "Ctrl+Q : no action assigned"},
       {"en", Layout::kUsQwerty, Qt::Key_Shift, 0, kShift, nullptr},
       {"en", Layout::kUsQwerty, Qt::Key_Control, 0, kCtrl, nullptr},
-      {"en", Layout::kUsQwerty, 0, 0x02, kShift, "Shift+1 : Show title in window"},
-      {"en", Layout::kFrenchAzerty, 0, 0x02, kNoModifier, "1 : Speak title tag"},
-      {"en", Layout::kFrenchAzerty, 0, 0x2C, kNoModifier, "W : Previous track"},
+      {"en", Layout::kUsQwerty, 0, scan::Digit(1), kShift, "Shift+1 : Show title in window"},
+      {"en", Layout::kFrenchAzerty, 0, scan::Digit(1), kNoModifier, "1 : Speak title tag"},
+      {"en", Layout::kFrenchAzerty, 0, scan::kZ, kNoModifier, "W : Previous track"},
       {"en", Layout::kUsQwerty, Qt::Key_Up, 0, kCtrl, "Ctrl+Up : Volume up"},
       {"en", Layout::kUsQwerty, Qt::Key_Space, 0, kNoModifier, "Space : Play/Pause"},
       {"fr", Layout::kFrenchAzerty, Qt::Key_Q, 0, kShift, "Maj+Q : aucune action assignée"},

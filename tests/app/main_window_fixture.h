@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/pending_steps.h"
 #include "app/shell_state.h"
+#include "audio/audio.h"
 #include "base/message_box.h"
 #include "diag/logger.h"
 #include "i18n/translate.h"
@@ -83,9 +84,11 @@ class MainWindowTest : public ::testing::Test {
     SetMessageBoxHandlerForTesting(nullptr);
     pending::RecordCallsForTesting(false);
     SetLanguage("en");
+    audio::SetNullDeviceSpeed(1);  // a suite may have stepped the clock
   }
 
-  // What a suite puts in place before the window is created (settings, `command_line`).
+  // What a suite puts in place before the window is created (settings, `command_line`, the
+  // stepped clock of the null audio device).
   virtual void BeforeCreate() {}
 
   std::vector<std::string> Spoken() {

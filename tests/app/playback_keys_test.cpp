@@ -7,6 +7,7 @@
 
 #include "app/keyboard_layouts.h"
 #include "app/main_window_fixture.h"
+#include "app/scan_codes.h"
 #include "audio/audio.h"
 #include "audio/wav_writer.h"
 #include "engine/transport.h"
@@ -34,6 +35,7 @@ class PlaybackKeysTest : public MainWindowTest {
   }
 
   void BeforeCreate() override {
+    audio::SetNullDeviceStepped();  // what is heard moves only when the test says
     command_line = {pending_item_};
     TheSettings().seek_10s = true;  // offered after the default 5 seconds
   }
@@ -57,13 +59,11 @@ class PlaybackKeysTest : public MainWindowTest {
   std::string pending_item_;
 };
 
-constexpr int kScanC = 0x2E, kScanV = 0x2F, kScanU = 0x16, kScanPeriod = 0x34;
-
 TEST_F(PlaybackKeysTest, TheFileGivenAtStartPlaysAndTheTransportKeysActOnIt) {
   ASSERT_NE(ThePlayerState().output_stream, 0u) << "the command-line item was opened";
   EXPECT_EQ(State(), audio::ActiveState::kPlaying);
 
-  PressPosition(kScanC);  // pause
+  PressPosition(scan::kC);  // pause
   EXPECT_EQ(State(), audio::ActiveState::kPaused);
   // The tone may have been heard for a moment before the pause; the seeks below count from 0.
   PressKey(Qt::Key_Home);
@@ -72,7 +72,7 @@ TEST_F(PlaybackKeysTest, TheFileGivenAtStartPlaysAndTheTransportKeysActOnIt) {
 
   PressKey(Qt::Key_Right);  // forward by the default unit, 5 seconds
   EXPECT_NEAR(CurrentPositionSeconds(), 5.0, 0.3);
-  EXPECT_EQ(PressPosition(kScanPeriod), std::vector<std::string>{"10 seconds"});
+  EXPECT_EQ(PressPosition(scan::kPeriod), std::vector<std::string>{"10 seconds"});
   PressKey(Qt::Key_Right);
   EXPECT_NEAR(CurrentPositionSeconds(), 15.0, 0.3);
   EXPECT_EQ(PressKey(Qt::Key_E, kCtrl | kShift), std::vector<std::string>{"0:15"});
@@ -80,7 +80,7 @@ TEST_F(PlaybackKeysTest, TheFileGivenAtStartPlaysAndTheTransportKeysActOnIt) {
   PressKey(Qt::Key_Home);
   EXPECT_NEAR(CurrentPositionSeconds(), 0.0, 0.3);
 
-  PressPosition(kScanV);  // stop: stays open at its start
+  PressPosition(scan::kV);  // stop: stays open at its start
   EXPECT_EQ(State(), audio::ActiveState::kStopped);
   EXPECT_NEAR(CurrentPositionSeconds(), 0.0, 0.01);
 }
@@ -89,9 +89,9 @@ TEST_F(PlaybackKeysTest, VolumeMuteAndTheCurrentParameterAnswerBySpeech) {
   EXPECT_EQ(PressKey(Qt::Key_Down, kCtrl), std::vector<std::string>{"Volume 98%"});
   EXPECT_EQ(PressKey(Qt::Key_Up, kCtrl), std::vector<std::string>{"Volume 100%"});
   EXPECT_EQ(PressKey(Qt::Key_Up, kCtrl), std::vector<std::string>{"Volume 100%"}) << "no amplification";
-  EXPECT_EQ(PressPosition(kScanU), std::vector<std::string>{"Muted"});
+  EXPECT_EQ(PressPosition(scan::kU), std::vector<std::string>{"Muted"});
   EXPECT_TRUE(ThePlayerState().muted);
-  EXPECT_EQ(PressPosition(kScanU), std::vector<std::string>{"Unmuted"});
+  EXPECT_EQ(PressPosition(scan::kU), std::vector<std::string>{"Unmuted"});
 
   // The current parameter starts at Volume: Down lowers it, ] moves on to the next one.
   PressKey(Qt::Key_Down);

@@ -231,7 +231,10 @@ class StatusLinePlayingTest : public MainWindowTest {
     ASSERT_TRUE(writer.Close());
     MainWindowTest::SetUp();
   }
-  void BeforeCreate() override { command_line = {tone_.string()}; }
+  void BeforeCreate() override {
+    audio::SetNullDeviceStepped();  // the tone stays at its start until the test moves it
+    command_line = {tone_.string()};
+  }
 
   // The state text without the bitrate that follows it.
   static std::string StateWord(const std::string& state) { return state.substr(0, state.find(" | ")); }
@@ -304,7 +307,9 @@ TEST_F(StatusLinePlayingTest, AnOpenUrlThatFailsNoLongerLeavesTheOldTitle) {
 TEST_F(StatusLinePlayingTest, TheTimerKeepsTheBarCurrent) {
   DispatchCommand(cmd::kPause);
   SeekTo(12.0);
-  RunEventLoopFor(350);  // at least one tick of the 250 ms timer
+  // At least one tick of the 250 ms timer.
+  const std::uint64_t refreshes_before = StatusLineRefreshCount();
+  for (int i = 0; i < 250 && StatusLineRefreshCount() == refreshes_before; ++i) RunEventLoopFor(20);
   EXPECT_EQ(ShownStatusTexts().position, "0:12 / 0:40");
 }
 

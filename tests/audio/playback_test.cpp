@@ -194,11 +194,11 @@ TEST_F(PlaybackTest, InRealTimeTheEndSyncWaitsForTheHeardEndNotTheDecodedOne) {
 
 TEST_F(PlaybackTest, StopThenPlayGoesOnFromWhatWasHeardWithoutGapOrRepeat) {
   constexpr std::int64_t kFrames = 3 * 44100;
-  SetNullDeviceSpeed(20);  // the stops must land before the end
+  SetNullDeviceStepped();  // the stops must land before the end
   const Handle channel = CreateSourceStream(std::make_unique<FrameCounterSource>(44100, kFrames), 0);
   ASSERT_TRUE(Play(channel, false));
   for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(AdvanceNullDevice(0.1));
     ASSERT_TRUE(Stop(channel));
     EXPECT_EQ(IsActive(channel), ActiveState::kStopped);
     ASSERT_TRUE(Play(channel, false));
@@ -217,16 +217,35 @@ TEST_F(PlaybackTest, StopThenPlayGoesOnFromWhatWasHeardWithoutGapOrRepeat) {
   for (std::int64_t f = 0; f < kFrames; ++f) ASSERT_EQ(heard[static_cast<std::size_t>(f)], f);
 }
 
-TEST_F(PlaybackTest, PauseHoldsThePositionAndPlayResumes) {
-  SetNullDeviceSpeed(10);
+// Tests that must know how much has been heard step the clock: time stands still between steps,
+// and each step mixes exactly the frames asked for, sound or silence.
+TEST_F(PlaybackTest, TheSteppedClockMixesExactlyWhatIsHandedOut) {
+  SetNullDeviceStepped();
   const Handle channel = PlaySine(44100, 2, 440, 0.2f, 3.0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(GetPosition(channel), 0);
+  ASSERT_TRUE(AdvanceNullDevice(0.5));
+  EXPECT_DOUBLE_EQ(BytesToSeconds(channel, GetPosition(channel)), 0.5);
+  ASSERT_TRUE(AdvanceNullDevice(0.25));
+  EXPECT_DOUBLE_EQ(BytesToSeconds(channel, GetPosition(channel)), 0.75);
+  ASSERT_TRUE(Pause(channel));
+  ASSERT_TRUE(AdvanceNullDevice(1.0));
+  EXPECT_DOUBLE_EQ(BytesToSeconds(channel, GetPosition(channel)), 0.75);
+  EXPECT_EQ(TakeRecording().frames(), std::int64_t{44100} * 7 / 4);
+  // Back to a running clock, the step is refused.
+  SetNullDeviceSpeed(0);
+  EXPECT_FALSE(AdvanceNullDevice(0.1));
+}
+
+TEST_F(PlaybackTest, PauseHoldsThePositionAndPlayResumes) {
+  SetNullDeviceStepped();
+  const Handle channel = PlaySine(44100, 2, 440, 0.2f, 3.0);
+  ASSERT_TRUE(AdvanceNullDevice(0.2));
   ASSERT_TRUE(Pause(channel));
   EXPECT_EQ(IsActive(channel), ActiveState::kPaused);
   EXPECT_FALSE(Pause(channel));
   EXPECT_EQ(LastError(), kErrorAlready);
   const std::int64_t paused_at = GetPosition(channel);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(AdvanceNullDevice(0.5));
   EXPECT_EQ(GetPosition(channel), paused_at);
   SetNullDeviceSpeed(0);
   ASSERT_TRUE(Play(channel, false));

@@ -2,8 +2,6 @@
 // sample-accurate in what is heard.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "audio/audio.h"
@@ -69,10 +67,10 @@ TEST_F(SeekTest, LengthAndPositionsInBytesAndSeconds) {
 TEST_F(SeekTest, AfterASeekWhilePlayingTheFirstHeardFrameIsTheRequestedOne) {
   constexpr std::int64_t kFrames = 8 * 44100;
   constexpr std::int64_t kTarget = 5 * 44100 + 17;
-  SetNullDeviceSpeed(20);
+  SetNullDeviceStepped();
   const Handle channel = CreateSourceStream(std::make_unique<FrameCounterSource>(44100, kFrames), 0);
   ASSERT_TRUE(Play(channel, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  ASSERT_TRUE(AdvanceNullDevice(0.6));
   ASSERT_TRUE(SetPosition(channel, kTarget * kBytesPerFrame, kPositionFlush));
   const std::int64_t right_after = GetPosition(channel);
   EXPECT_GE(right_after, kTarget * kBytesPerFrame);
@@ -91,10 +89,10 @@ TEST_F(SeekTest, AfterASeekWhilePlayingTheFirstHeardFrameIsTheRequestedOne) {
 
 TEST_F(SeekTest, SeeksWhilePausedAndAtChangedRateStartWhereAsked) {
   constexpr std::int64_t kFrames = 6 * 44100;
-  SetNullDeviceSpeed(20);
+  SetNullDeviceStepped();
   const Handle channel = CreateSourceStream(std::make_unique<FrameCounterSource>(44100, kFrames), 0);
   ASSERT_TRUE(Play(channel, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(AdvanceNullDevice(0.4));
   ASSERT_TRUE(Pause(channel));
   ASSERT_TRUE(SetPosition(channel, 4 * 44100 * kBytesPerFrame));
   EXPECT_EQ(GetPosition(channel), 4 * 44100 * kBytesPerFrame);

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <variant>
-
 #include "storage/settings.h"
-#include "storage/settings_table.h"
 
 namespace kestrel {
 namespace {
@@ -74,29 +71,6 @@ TEST_F(EffectParameterTableTest, EveryRowSwitchesWithItsOwnEffect) {
   }
   EXPECT_EQ(FindEffectParameter(0)->live_value, &Settings::playback_volume);
   EXPECT_EQ(FindEffectParameter(3)->live_value, &Settings::playback_rate);
-}
-
-// The settings file loads [DSPParams] and the playback values with clamps of its own: they must
-// be the parameters' ranges and defaults, or a loaded value could lie where no key can reach.
-TEST_F(EffectParameterTableTest, TheSettingsFileLoadsEveryParameterWithinTheSameRange) {
-  const EffectValues defaults = DefaultEffectValues();
-  int checked = 0;
-  for (const SettingRow<Settings>& setting : EffectSettingsTable()) {
-    const auto* slot = std::get_if<FloatSlot<Settings>>(&setting.field);
-    if (!slot) continue;
-    SCOPED_TRACE(setting.key);
-    const EffectParameter* row = FindEffectParameter(static_cast<int>(slot->index));
-    ASSERT_NE(row, nullptr);
-    EXPECT_FLOAT_EQ(static_cast<float>(setting.rule.limits.min), row->minimum);
-    EXPECT_FLOAT_EQ(static_cast<float>(setting.rule.limits.max), row->maximum);
-    EXPECT_FLOAT_EQ(static_cast<float>(setting.rule.default_number), row->default_value);
-    EXPECT_FLOAT_EQ(defaults[slot->index].load(), row->default_value);
-    ++checked;
-  }
-  EXPECT_EQ(checked, kEffectParameterCount - kStreamEffectCount);
-  for (int id = 0; id < kStreamEffectCount; ++id) {
-    EXPECT_FLOAT_EQ(defaults[id].load(), FindEffectParameter(id)->default_value) << id;
-  }
 }
 
 TEST_F(EffectParameterTableTest, TheVolumeTakesItsMaximumAndStepFromThePlaybackSettings) {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "audio/ffmpeg_fixtures.h"
 #include "engine/display_refresh.h"
@@ -38,13 +36,14 @@ class DeviceSwitchTest : public test::AudioOutputTest {
       ++refreshes;
       state_at_refresh = OutputState();
     });
-    audio::SetNullDeviceSpeed(1);
+    audio::SetNullDeviceStepped();  // time passes only where a test hands it out
     ASSERT_TRUE(InitAudioOutput());
   }
 
   void TearDown() override {
     SetPlaybackDisplayRefresh(nullptr);
     AudioOutputTest::TearDown();
+    audio::SetNullDeviceSpeed(1);
     ThePlaylist() = Playlist{};
   }
 
@@ -82,7 +81,7 @@ TEST_F(DeviceSwitchTest, APausedItemStaysPausedAtItsPosition) {
   EXPECT_NE(ThePlayerState().output_stream, old_stream);
   EXPECT_EQ(OutputState(), audio::ActiveState::kPaused);
   EXPECT_NEAR(Position(), 83.0, 0.1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(audio::AdvanceNullDevice(0.3));
   EXPECT_NEAR(Position(), 83.0, 0.1) << "a paused item must not move";
   EXPECT_EQ(OpenedPath(), File().string());
   EXPECT_GE(refreshes, 1);
@@ -101,7 +100,7 @@ TEST_F(DeviceSwitchTest, APlayingItemKeepsPlayingFromItsPosition) {
   const double after_switch = Position();
   EXPECT_GE(after_switch, 83.0);
   EXPECT_LT(after_switch, 84.0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(audio::AdvanceNullDevice(0.4));
   EXPECT_GT(Position(), after_switch + 0.2) << "playback goes on on the new device";
 }
 

@@ -25,7 +25,7 @@ TEST(MediaItem, InternetAddressesAreRecognisedInAnyCase) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsUrlItem(c.item), c.url) << c.item;
-    EXPECT_EQ(IsSupportedStreamUrl(c.item), c.stream_url) << c.item;
+    EXPECT_EQ(IsHttpUrl(c.item), c.stream_url) << c.item;
   }
 }
 

@@ -33,7 +33,6 @@ TEST_F(SeekUnitsTest, TheTableHoldsTheThirteenUnitsInOrder) {
   for (int i = 0; i < kSeekUnitCount; ++i) {
     EXPECT_EQ(kSeekUnits[i].name, names[i]);
     EXPECT_EQ(kSeekUnits[i].amount, amounts[i]);
-    EXPECT_EQ(kSeekUnits[i].enabled, kSeekUnitFlags[i]);
   }
   struct Case {
     int current, amount;

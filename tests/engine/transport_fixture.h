@@ -29,14 +29,14 @@
 
 namespace kestrel::test {
 
-// Output on the null device running in real time (so an item opened stays near its start until
-// the test pauses it), fresh player, playlist and settings records, English texts, speech and
-// display refreshes written down.
+// Output on the null device with the stepped clock (an item opened stays at its start until the
+// test hands out time with Advance), fresh player, playlist and settings records, English texts,
+// speech and display refreshes written down.
 class TransportTest : public NullOutputTest {
  protected:
   void SetUp() override {
     NullOutputTest::SetUp();
-    audio::SetNullDeviceSpeed(1);
+    audio::SetNullDeviceStepped();
     RegisterAllTranslations();
     SetLanguage("en");
     ThePlayerState() = PlayerState{};
@@ -90,6 +90,9 @@ class TransportTest : public NullOutputTest {
   }
 
   static double Position() { return GetTempoProcessor().GetPositionSeconds(); }
+
+  // Lets this much sound be heard: the null device mixes it, then the clock stands still again.
+  static void Advance(double seconds) { ASSERT_TRUE(audio::AdvanceNullDevice(seconds)); }
 
   // What was spoken since the last call.
   std::vector<std::string> Spoken() {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/transport_fixture.h"
@@ -12,7 +10,6 @@
 namespace kestrel {
 namespace {
 
-using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 
 class TransportOperationsTest : public test::TransportTest {};
@@ -36,7 +33,7 @@ TEST_F(TransportOperationsTest, PauseHoldsThePositionAndRewindsBySetting) {
   const std::string file = ChirpFile("chirp.wav", 8);
   ASSERT_TRUE(OpenMedia(file));
   const audio::Handle output = ThePlayerState().output_stream;
-  std::this_thread::sleep_for(1200ms);
+  Advance(1.2);
   TheSettings().rewind_on_pause_ms = 1000;
 
   const int refreshes_before = refreshes_;
@@ -46,7 +43,7 @@ TEST_F(TransportOperationsTest, PauseHoldsThePositionAndRewindsBySetting) {
   EXPECT_GT(paused_at, 0.05);
   EXPECT_LT(paused_at, 0.6);
   EXPECT_GT(refreshes_, refreshes_before);
-  std::this_thread::sleep_for(200ms);
+  Advance(0.2);
   EXPECT_DOUBLE_EQ(Position(), paused_at);
   EXPECT_TRUE(Spoken().empty());
 }
@@ -147,18 +144,18 @@ TEST_F(TransportOperationsTest, ALiveStreamCannotBePausedAndStopsWhole) {
 TEST_F(TransportOperationsTest, StopKeepsAFileOpenAtItsStartAndPlayRestartsThere) {
   ASSERT_TRUE(OpenMedia(ChirpFile("chirp.wav", 8)));
   const audio::Handle output = ThePlayerState().output_stream;
-  std::this_thread::sleep_for(600ms);
+  Advance(0.6);
   ASSERT_GT(Position(), 0.2);
 
   Stop();
   EXPECT_EQ(audio::IsActive(output), audio::ActiveState::kStopped);
   EXPECT_EQ(ThePlayerState().output_stream, output);
   EXPECT_EQ(Position(), 0.0);
-  std::this_thread::sleep_for(100ms);
+  Advance(0.1);
   EXPECT_EQ(Position(), 0.0);
 
   ASSERT_TRUE(audio::Play(output, false));
-  std::this_thread::sleep_for(300ms);
+  Advance(0.3);
   EXPECT_GT(Position(), 0.1);
   EXPECT_LT(Position(), 0.5);
 }
@@ -206,7 +203,7 @@ TEST_F(TransportOperationsTest, SeekingIsHeldWithinTheItem) {
 TEST_F(TransportOperationsTest, ASeekIsHeardFromTheNewPosition) {
   ASSERT_TRUE(OpenMedia(ChirpFile("chirp.wav", 60)));
   SeekTo(40);
-  std::this_thread::sleep_for(300ms);
+  Advance(0.3);
   EXPECT_GT(Position(), 40.1);
   EXPECT_LT(Position(), 40.6);
   EXPECT_DOUBLE_EQ(CurrentPositionSeconds(), Position());
