@@ -1,6 +1,6 @@
 #include "engine/media_item.h"
 
-#include "playlist/media_extensions.h"
+#include "player/media_extensions.h"
 
 namespace kestrel {
 

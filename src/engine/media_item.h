@@ -11,7 +11,7 @@
 namespace kestrel {
 
 // Extensions (lower case, with the dot) the video engine plays, as the media extension table
-// (playlist/media_extensions.h) marks them.
+// (player/media_extensions.h) marks them.
 bool IsVideoExtension(std::string_view extension);
 // The video extensions refused with the missing-engine message when the video engine cannot be
 // loaded. ".rmvb" is not one: the audio decoder is given a chance to play its sound.

@@ -6,7 +6,7 @@
 
 #include "base/absolute_path.h"
 #include "playlist/folder_listing.h"
-#include "playlist/media_extensions.h"
+#include "player/media_extensions.h"
 
 namespace kestrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "playlist/folder_scan.h"
-#include "playlist/media_extensions.h"
+#include "player/media_extensions.h"
 #include "playlist/playlist_file.h"
 
 namespace kestrel {

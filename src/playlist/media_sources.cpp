@@ -7,7 +7,7 @@
 #include "base/text_scan.h"
 #include "playlist/folder_scan.h"
 #include "playlist/given_items.h"
-#include "playlist/media_extensions.h"
+#include "player/media_extensions.h"
 
 namespace kestrel {
 namespace {

@@ -5,7 +5,7 @@
 #include "base/file_pickers.h"
 #include "i18n/translate.h"
 #include "playlist/given_items_reading.h"
-#include "playlist/media_extensions.h"
+#include "player/media_extensions.h"
 #include "playlist/media_sources.h"
 #include "playlist/open_commands.h"
 #include "playlist/replace_playlist.h"

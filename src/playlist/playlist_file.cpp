@@ -8,7 +8,7 @@
 #include "base/absolute_path.h"
 #include "base/item_lines.h"
 #include "playlist/folder_scan.h"
-#include "playlist/media_extensions.h"
+#include "player/media_extensions.h"
 #include "playlist/playlist_text.h"
 #include "storage/file_io.h"
 

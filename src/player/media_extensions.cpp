@@ -1,4 +1,4 @@
-#include "playlist/media_extensions.h"
+#include "player/media_extensions.h"
 
 #include <vector>
 
