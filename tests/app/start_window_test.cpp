@@ -8,11 +8,11 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 
 #include "app/main_window_fixture.h"
+#include "app/player_process.h"
 #include "app/x_tools.h"
 #include "net/fixture_http_server.h"
 #include "support/temp_folder.h"
@@ -63,9 +63,7 @@ class StartWindowTest : public ::testing::Test {
 
   // Ends the program as a desktop logout would; its exit code, or -1.
   int End() {
-    ::kill(static_cast<pid_t>(kestrel_->processId()), SIGTERM);
-    if (!kestrel_->waitForFinished(20000)) return -1;
-    return kestrel_->exitStatus() == QProcess::NormalExit ? kestrel_->exitCode() : -1;
+    return EndAsLogout(*kestrel_);
   }
 
   // With the window found and focused: keys are answered (keyboard help on and off again), and
