@@ -50,6 +50,8 @@ class StalledFileTest : public test::NullOutputTest {
     ThePlayerState() = PlayerState{};
     ThePlaylist() = Playlist{};
     TheSettings() = Settings{};
+    // In real time: what plays must still be playing when the abandoned opening ends.
+    audio::SetNullDeviceSpeed(1);
     InstallQtUiWaitLoop();
     SetMessageBoxHandlerForTesting([this](const MessageBoxRequest& request) {
       boxes_.push_back(request);
@@ -59,7 +61,7 @@ class StalledFileTest : public test::NullOutputTest {
     stalled_ = (temp_.path() / "stalled.mp3").string();
     ASSERT_EQ(::mkfifo(stalled_.c_str(), 0600), 0);
     playable_ = (temp_.path() / "playable.wav").string();
-    ASSERT_TRUE(test::MakeChirpFile(playable_, {}, 2.0));
+    ASSERT_TRUE(test::MakeChirpFile(playable_, {}, 20.0));
   }
 
   void TearDown() override {
