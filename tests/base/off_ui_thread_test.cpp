@@ -53,6 +53,29 @@ TEST(RunUnlessCalledOff, WorkStuckWhereNothingCanInterruptItIsAbandoned) {
   SetUiWaitLoop({});
 }
 
+TEST(RunUnlessCalledOff, InputRunsOnlyOnceTheWaitOutlastsThePatience) {
+  bool input_ran = false;
+  UiWaitLoop loop;
+  loop.run = [&input_ran](const std::function<bool()>& finished) {
+    input_ran = true;
+    CallOffSlowWork();
+    while (!finished()) std::this_thread::sleep_for(1ms);
+  };
+  // Work that ends within the patience (a file opening as usual): no key runs in its middle.
+  loop.patience = 60s;
+  SetUiWaitLoop(loop);
+  EXPECT_TRUE(RunUnlessCalledOff([](const std::atomic<bool>&) {}));
+  EXPECT_FALSE(input_ran);
+  // Work that outlasts it (a share that does not answer): input runs, and may call it off.
+  loop.patience = 1ms;
+  SetUiWaitLoop(loop);
+  EXPECT_FALSE(RunUnlessCalledOff([](const std::atomic<bool>& called_off) {
+    while (!called_off) std::this_thread::sleep_for(1ms);
+  }));
+  EXPECT_TRUE(input_ran);
+  SetUiWaitLoop({});
+}
+
 TEST(ComputeUnlessCalledOff, WhatWorkCalledOffMakesIsDiscardedNeverHandedToTheCaller) {
   struct Discarded {
     std::atomic<int> value{0};
