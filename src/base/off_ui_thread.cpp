@@ -39,7 +39,9 @@ struct Shared {
   // patience has run out, until finished.
   void Wait(const UiWaitLoop& loop) {
     std::unique_lock<std::mutex> lock(mutex);
-    if (!changed.wait_for(lock, loop.patience, [this] { return Finished(); }) && loop.run) {
+    const bool ended_within_patience =
+        loop.patience.count() > 0 && changed.wait_for(lock, loop.patience, [this] { return Finished(); });
+    if (!ended_within_patience && loop.run) {
       lock.unlock();
       loop.run([this] { return Finished(); });
       lock.lock();

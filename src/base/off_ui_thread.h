@@ -19,9 +19,9 @@ struct UiWaitLoop {
   std::function<void(const std::function<bool()>& finished)> run;
   // Any thread: makes a running `run` look at `finished()` again.
   std::function<void()> wake;
-  // How long the user-interface thread simply waits before it runs the loop. Work that ends
-  // sooner (a local file opening as usual) leaves the thread as it always was: no key, menu or
-  // dialog runs in the middle of it, and nobody notices the wait.
+  // How long the user-interface thread simply waits before it runs the loop (none: it runs the
+  // loop at once). Work that ends sooner (a local file opening as usual) leaves the thread as it
+  // always was: no key, menu or dialog runs in the middle of it, and nobody notices the wait.
   std::chrono::milliseconds patience{0};
 };
 
