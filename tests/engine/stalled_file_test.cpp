@@ -24,40 +24,21 @@
 #include "audio/audio.h"
 #include "audio/ffmpeg_fixtures.h"
 #include "audio/layer.h"
-#include "audio/support/null_output_fixture.h"
 #include "audio/wav_writer.h"
-#include "base/off_ui_thread.h"
-#include "engine/display_refresh.h"
-#include "engine/open_media.h"
-#include "engine/player_state.h"
+#include "engine/opening_fixture.h"
 #include "engine/transport.h"
 #include "playlist/navigation.h"
-#include "playlist/playlist.h"
 #include "playlist/replace_playlist.h"
-#include "storage/settings.h"
-#include "ui/message_box.h"
-#include "ui/ui_wait_loop.h"
 
 namespace kestrel {
 namespace {
 
 using namespace std::chrono_literals;
 
-class StalledFileTest : public test::NullOutputTest {
+class StalledFileTest : public test::OpeningTest {
  protected:
   void SetUp() override {
-    NullOutputTest::SetUp();
-    ThePlayerState() = PlayerState{};
-    ThePlaylist() = Playlist{};
-    TheSettings() = Settings{};
-    // In real time: what plays must still be playing when the abandoned opening ends.
-    audio::SetNullDeviceSpeed(1);
-    InstallQtUiWaitLoop();
-    SetMessageBoxHandlerForTesting([this](const MessageBoxRequest& request) {
-      boxes_.push_back(request);
-      return MessageResult::Ok;
-    });
-    SetPlaybackDisplayRefresh([] {});
+    OpeningTest::SetUp();
     stalled_ = (temp_.path() / "stalled.mp3").string();
     ASSERT_EQ(::mkfifo(stalled_.c_str(), 0600), 0);
     playable_ = (temp_.path() / "playable.wav").string();
@@ -67,11 +48,7 @@ class StalledFileTest : public test::NullOutputTest {
   void TearDown() override {
     // An opening still waiting ends now, finding the file empty.
     Answer({}, 0ms);
-    CloseMedia();
-    SetUiWaitLoop({});
-    SetPlaybackDisplayRefresh(nullptr);
-    SetMessageBoxHandlerForTesting(nullptr);
-    NullOutputTest::TearDown();
+    OpeningTest::TearDown();
   }
 
   // The share answers at last: the opening waiting on the pipe gets `bytes` (fewer than a pipe
@@ -136,7 +113,6 @@ class StalledFileTest : public test::NullOutputTest {
 
   std::string stalled_;
   std::string playable_;
-  std::vector<MessageBoxRequest> boxes_;
 };
 
 TEST_F(StalledFileTest, StopCallsTheOpeningOffWhileTheWindowAnswersAndThePlayerGoesOn) {
