@@ -17,6 +17,21 @@
 #include "speech/speech.h"
 
 namespace kestrel {
+namespace {
+
+// Qt's bridge to a screen reader holds every key back until the screen reader has seen it, then
+// delivers a copy; for a copied press Qt sends a second shortcut-override. On a loaded desktop
+// Alt's copies arrive after the real release has already put the menu bar in keyboard mode, and
+// that second override would arm the menu bar's Alt toggle anew, so the copied release would
+// take the menu bar straight out of keyboard mode: with a screen reader, Alt would seem to do
+// nothing. The real press armed the toggle already; a copy must not arm it again.
+bool IsCopiedAltOverride(const QEvent& event) {
+  if (event.type() != QEvent::ShortcutOverride || event.spontaneous()) return false;
+  const int key = static_cast<const QKeyEvent&>(event).key();
+  return key == Qt::Key_Alt || key == Qt::Key_Meta;
+}
+
+}  // namespace
 
 KeyRouter::KeyRouter(MainWindow& window) : QObject(&window), window_(window) {}
 
@@ -29,6 +44,7 @@ bool KeyRouter::IsForMainWindow(QObject* watched) const {
 }
 
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
+  if (IsCopiedAltOverride(*event)) return true;
   if (event->type() != QEvent::KeyPress || !IsForMainWindow(watched)) return false;
   const KeyStroke stroke = KeyStrokeFromEvent(*static_cast<QKeyEvent*>(event));
 

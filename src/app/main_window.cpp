@@ -241,10 +241,17 @@ void MainWindow::Destroy() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (UrlOpenPending() || SlowWorkPending()) {
-    // An internet stream is still connecting, or the given files are being read, inside a
-    // nested wait further down the stack: call it off and close once that wait has returned.
+    // An internet stream is still connecting, or the given files are being read or a file
+    // opened, inside a nested wait further down the stack: call it off and close once that
+    // wait has returned. A menu or dialog opened during the wait runs its own loop above it and
+    // would keep it from returning: it closes, one a round.
     CancelPendingUrlOpen();
     CallOffSlowWork();
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      popup->close();
+    } else if (QWidget* modal = QApplication::activeModalWidget()) {
+      modal->close();
+    }
     event->ignore();
     QTimer::singleShot(0, this, [this] { close(); });
     return;

@@ -67,10 +67,14 @@ std::unique_ptr<ByteReader> OpenFileReader(const std::string& path) {
   const std::filesystem::path file(std::u8string(path.begin(), path.end()));
   std::error_code error;
   if (path.empty() || std::filesystem::is_directory(file, error)) return nullptr;
-  const auto size = std::filesystem::file_size(file, error);
-  if (error) return nullptr;
+  // A named pipe (a FIFO another program feeds) waits here until something writes to it, as a
+  // file on a network share that does not answer waits here too.
   std::ifstream stream(file, std::ios::binary);
   if (!stream) return nullptr;
+  // A regular file is read with seeks; anything else that opens is read straight through.
+  if (!std::filesystem::is_regular_file(file, error)) return std::make_unique<FileReader>(std::move(stream), -1);
+  const auto size = std::filesystem::file_size(file, error);
+  if (error) return nullptr;
   return std::make_unique<FileReader>(std::move(stream), static_cast<std::int64_t>(size));
 }
 

@@ -21,7 +21,8 @@ class ByteReader {
   virtual std::int64_t Size() const = 0;
 };
 
-// A reader over a local file (the path in UTF-8), or nullptr when it cannot be opened.
+// A reader over a local file (the path in UTF-8), or nullptr when it cannot be opened. A named
+// pipe is read straight through (Size -1); opening one waits until something writes to it.
 std::unique_ptr<ByteReader> OpenFileReader(const std::string& path);
 // A reader over bytes held in memory.
 std::unique_ptr<ByteReader> MakeMemoryReader(std::string bytes);

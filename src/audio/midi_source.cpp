@@ -229,17 +229,20 @@ class MidiSource final : public Source {
   std::int64_t position_ = 0;
 };
 
+// The whole file, read to its end (a named pipe has no size to ask for first).
 std::optional<std::string> ReadWhole(const std::string& path) {
   auto reader = OpenFileReader(path);
   if (!reader || reader->Size() > kMaxFileBytes) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(reader->Size()), '\0');
-  std::int64_t done = 0;
-  while (done < reader->Size()) {
-    const std::int64_t got = reader->Read(bytes.data() + done, reader->Size() - done);
-    if (got <= 0) return std::nullopt;
-    done += got;
+  std::string bytes;
+  if (reader->Size() > 0) bytes.reserve(static_cast<std::size_t>(reader->Size()));
+  char block[64 * 1024];
+  for (;;) {
+    const std::int64_t got = reader->Read(block, sizeof block);
+    if (got < 0) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(block, static_cast<std::size_t>(got));
+    if (static_cast<std::int64_t>(bytes.size()) > kMaxFileBytes) return std::nullopt;
   }
-  return bytes;
 }
 
 }  // namespace

@@ -35,10 +35,17 @@ struct Shared {
     if (waiting && wake) wake();
   }
 
-  // User-interface thread: waits, handling input through the installed loop, until finished.
+  // User-interface thread: waits, handling input through the installed loop once the loop's
+  // patience has run out, until finished.
   void Wait(const UiWaitLoop& loop) {
-    if (loop.run) loop.run([this] { return Finished(); });
     std::unique_lock<std::mutex> lock(mutex);
+    const bool ended_within_patience =
+        loop.patience.count() > 0 && changed.wait_for(lock, loop.patience, [this] { return Finished(); });
+    if (!ended_within_patience && loop.run) {
+      lock.unlock();
+      loop.run([this] { return Finished(); });
+      lock.lock();
+    }
     changed.wait(lock, [this] { return Finished(); });
     waiting = false;
   }

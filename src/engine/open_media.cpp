@@ -1,6 +1,11 @@
 #include "engine/open_media.h"
 
+#include <atomic>
+#include <optional>
+
 #include "audio/audio.h"
+#include "base/off_ui_thread.h"
+#include "diag/logger.h"
 #include "effects/effect_chain.h"
 #include "engine/display_refresh.h"
 #include "engine/media_item.h"
@@ -31,15 +36,33 @@ void ShowVideoEngineMissing(const std::string& item) {
   ShowOpenMessage(std::move(text), MessageIcon::Warning);
 }
 
-// The decoding source of a local file. MIDI files are synthesised with the SoundFont the output
-// set up; with SincInterp on, at the best interpolation.
-audio::Handle CreateSource(const std::string& item, const std::string& extension) {
-  if (IsMidiExtension(extension)) {
-    std::uint32_t flags = audio::kStreamDecode;
-    if (TheSettings().sinc_interp) flags |= audio::kMidiSincInterpolation;
-    return audio::CreateMidiStream(item, flags);
-  }
-  return audio::CreateFileStream(item, audio::kStreamDecode);
+// What creating a decoding source made: the channel, or 0 and the audio layer's error code.
+struct CreatedSource {
+  audio::Handle channel = 0;
+  int error = audio::kOk;
+};
+
+// The decoding source of a local file, created on a thread of its own while the window answers:
+// opening and probing a file reads it, and a file system that does not answer (a hung network
+// share) must not freeze the window. Stop, Escape, a newer list and closing the window call it
+// off; a source that is made only after that is freed where it was made. nullopt when called
+// off. MIDI files are synthesised with the SoundFont the output set up; with SincInterp on, at
+// the best interpolation.
+std::optional<CreatedSource> CreateSourceWhileUiAnswers(const std::string& item, const std::string& extension) {
+  OpeningGuard guard;
+  const bool midi = IsMidiExtension(extension);
+  std::uint32_t flags = audio::kStreamDecode;
+  if (midi && TheSettings().sinc_interp) flags |= audio::kMidiSincInterpolation;
+  return ComputeUnlessCalledOff<CreatedSource>(
+      [item, midi, flags](const std::atomic<bool>&) {
+        CreatedSource created;
+        created.channel = midi ? audio::CreateMidiStream(item, flags) : audio::CreateFileStream(item, flags);
+        if (created.channel == 0) created.error = audio::LastError();
+        return created;
+      },
+      [](CreatedSource unwanted) {
+        if (unwanted.channel != 0) audio::FreeStream(unwanted.channel);
+      });
 }
 
 // The chosen algorithm, or SoundTouch when the chosen one cannot be created.
@@ -53,19 +76,20 @@ audio::Handle PutTempoProcessorInPlace(audio::Handle source, float sample_rate) 
 }
 
 // Ends a failed open: nothing plays any more, and the user hears why when the playlist cannot
-// move on.
+// move on (an open called off has nothing to explain: `message` is empty).
 bool FailOpen(PlayerState& state, std::string message) {
   open_steps::CloseAudio(state);
   state.loading = false;
   // First the window: while the message is read, its title must not name the item just closed.
   RefreshPlaybackDisplay();
-  if (ShouldReportFileFailure()) ShowOpenMessage(std::move(message), MessageIcon::Error);
+  if (!message.empty() && ShouldReportFileFailure()) ShowOpenMessage(std::move(message), MessageIcon::Error);
   return false;
 }
 
 }  // namespace
 
 bool OpenMedia(const std::string& item) {
+  open_steps::OpenCalledOff() = false;
   if (IsUrlItem(item)) return OpenUrl(item, false);
 
   const std::string extension = ExtensionOf(item);
@@ -82,8 +106,14 @@ bool OpenMedia(const std::string& item) {
   open_steps::StopVideoIfPlaying(state);
   open_steps::CloseAudio(state);
 
-  const audio::Handle source = CreateSource(item, extension);
-  if (source == 0) return FailOpen(state, FileErrorMessage(item, audio::LastError()));
+  const std::optional<CreatedSource> created = CreateSourceWhileUiAnswers(item, extension);
+  if (!created) {
+    LogText("OPEN", "opening a file was called off");
+    open_steps::OpenCalledOff() = true;
+    return FailOpen(state, {});
+  }
+  const audio::Handle source = created->channel;
+  if (source == 0) return FailOpen(state, FileErrorMessage(item, created->error));
 
   open_steps::TakeSourceFacts(state, source);
 
@@ -131,5 +161,7 @@ void CloseMedia() {
 }
 
 const std::string& OpenedPath() { return open_steps::OpenedItem(); }
+
+bool OpenWasCancelled() { return open_steps::OpenCalledOff(); }
 
 }  // namespace kestrel

@@ -97,4 +97,9 @@ std::string& OpenedItem() {
   return item;
 }
 
+bool& OpenCalledOff() {
+  static bool called_off = false;
+  return called_off;
+}
+
 }  // namespace kestrel::open_steps

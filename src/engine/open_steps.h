@@ -38,4 +38,8 @@ void ShowOpenMessage(std::string text, MessageIcon icon);
 // The item whose audio is open (set by the opener, emptied by CloseAudio).
 std::string& OpenedItem();
 
+// Whether the open under way, or the last one, was called off (Stop, Escape, a newer list,
+// closing the window) while it waited for a station or a file. Each opener clears it first.
+bool& OpenCalledOff();
+
 }  // namespace kestrel::open_steps

@@ -25,11 +25,6 @@ namespace {
 
 using open_steps::ShowOpenMessage;
 
-bool& LastOpenWasCancelled() {
-  static bool cancelled = false;
-  return cancelled;
-}
-
 // Runs on the layer's sync thread: only posts.
 void PostStreamTitle(audio::Handle, audio::Handle) { PostToUi(kMsgStreamTitle); }
 void PostDownloadComplete(audio::Handle, audio::Handle channel) {
@@ -53,7 +48,7 @@ bool FailUrlOpen(PlayerState& state, bool silent, std::string message) {
 }  // namespace
 
 bool OpenUrl(const std::string& url, bool silent) {
-  LastOpenWasCancelled() = false;
+  open_steps::OpenCalledOff() = false;
   if (!IsHttpUrl(url)) {
     // Shown even to silent callers: the address itself is wrong.
     ShowOpenMessage(Translate("Only http:// and https:// URLs are supported."),
@@ -72,7 +67,7 @@ bool OpenUrl(const std::string& url, bool silent) {
   const UrlOpenOutcome outcome = ConnectOffUiThread(url);
   if (outcome.cancelled) {
     LogText("OPEN", "connecting to a stream was called off");
-    LastOpenWasCancelled() = true;
+    open_steps::OpenCalledOff() = true;
     return FailUrlOpen(state, silent, {});
   }
   if (outcome.source == 0) {
@@ -124,7 +119,5 @@ bool OpenUrl(const std::string& url, bool silent) {
   RefreshPlaybackDisplay();
   return true;
 }
-
-bool OpenWasCancelled() { return LastOpenWasCancelled(); }
 
 }  // namespace kestrel

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,14 +25,9 @@ namespace kestrel {
 template <typename Result>
 std::optional<Result> ReadWhileUiAnswers(std::function<Result(const std::atomic<bool>&)> read) {
   OpeningGuard guard;
-  auto result = std::make_shared<Result>();
-  const bool finished = RunUnlessCalledOff(
-      [result, read = std::move(read)](const std::atomic<bool>& called_off) { *result = read(called_off); });
-  if (!finished) {
-    LogText("PLAYLIST", "reading the given files was called off");
-    return std::nullopt;
-  }
-  return std::move(*result);
+  std::optional<Result> result = ComputeUnlessCalledOff<Result>(std::move(read));
+  if (!result) LogText("PLAYLIST", "reading the given files was called off");
+  return result;
 }
 
 // The items the given paths and addresses stand for (see ReadGivenItems); playlist files refused

@@ -71,6 +71,9 @@ void SaySkipped(const std::vector<std::string>& skipped) {
 // and Play/Pause on an item that was closed (a stopped live stream, a failed open).
 void OpenCurrentDirectly() {
   Playlist& playlist = ThePlaylist();
+  // While an item opens (the window answers meanwhile) nothing is open yet: a second open
+  // would run inside the first.
+  if (playlist.opening) return;
   if (!IsItem(playlist, playlist.current_index)) {
     if (!playlist.items.empty()) PlayItem(0, true);
     return;
@@ -118,8 +121,8 @@ void PlayItem(int index, bool autoplay) {
       opened = true;
       break;
     }
-    // Stop pressed while an internet stream connected: the user wants nothing to play.
-    if (IsUrlItem(item) && OpenWasCancelled()) break;
+    // Stop or Escape while a station connected or a file opened: the user wants nothing to play.
+    if (OpenWasCancelled()) break;
     if (IsSkippedSilently(playlist, item)) skipped.push_back(item);
     if (ItemCount(playlist) < 2 || index + 1 >= ItemCount(playlist)) break;
     ++index;

@@ -37,8 +37,11 @@ void WakeInnermostLoop() {
       Qt::QueuedConnection);
 }
 
+// Below this a wait goes unnoticed, so keys and menus are not run in the middle of it.
+constexpr std::chrono::milliseconds kPatience{100};
+
 }  // namespace
 
-void InstallQtUiWaitLoop() { SetUiWaitLoop({RunNestedLoop, WakeInnermostLoop}); }
+void InstallQtUiWaitLoop() { SetUiWaitLoop({RunNestedLoop, WakeInnermostLoop, kPatience}); }
 
 }  // namespace kestrel

@@ -160,6 +160,10 @@ class DesktopSessionTest : public ::testing::Test {
   // What a subclass started beside the player, ended after the player.
   virtual void StopServices() {}
 
+  // Lines for the player's leak check beyond the desktop's own, for what a subclass's services
+  // make Qt keep.
+  virtual std::string MoreLeakSuppressions() const { return {}; }
+
   std::filesystem::path runtime_dir() const { return home_.path() / "runtime"; }
 
   // Every child sees the test's own display, session bus and folders, and nothing of a desktop
@@ -178,9 +182,7 @@ class DesktopSessionTest : public ::testing::Test {
   }
 
   void StartXServer() {
-    // Xvfb picks a free display itself and says which: no race with suites running beside us.
-    ASSERT_TRUE(xvfb_.Start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"},
-                            QProcessEnvironment::systemEnvironment()));
+    ASSERT_TRUE(xvfb_.Start("Xvfb", XvfbArguments(), QProcessEnvironment::systemEnvironment()));
     const auto number = xvfb_.FirstLine(20000);
     ASSERT_TRUE(number && !number->isEmpty()) << "Xvfb did not report its display";
     display_ = QStringLiteral(":") + *number;
@@ -198,7 +200,8 @@ class DesktopSessionTest : public ::testing::Test {
   void StartKestrel(const std::vector<std::string>& files, const QProcessEnvironment& more = {}) {
     // The desktop's D-Bus library, and Qt's accessibility bridge over it once a screen reader
     // talks to it, keep buffers for the life of the process.
-    const auto suppressions = home_.Write("lsan.supp", "leak:libdbus-1.so\nleak:libQt6DBus.so\n");
+    const auto suppressions =
+        home_.Write("lsan.supp", "leak:libdbus-1.so\nleak:libQt6DBus.so\n" + MoreLeakSuppressions());
     QProcessEnvironment environment = Environment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QWindow>
 
 #include "app/command_ids.h"
 #include "app/key_tables.h"
@@ -94,6 +96,41 @@ TEST_F(KeyRoutingTest, F10OpensTheFirstMenu) {
   QMenu* file = window->menuBar()->actions().first()->menu();
   EXPECT_TRUE(file->isVisible());
   file->close();
+}
+
+TEST_F(KeyRoutingTest, AltTogglesTheMenuBarEvenWhenAScreenReaderHandsItsCopiesBackLate) {
+  // With a screen reader, Qt holds each key back until the reader has seen it and then posts a
+  // copy to the window. Alt pressed and released through the window system puts the menu bar in
+  // keyboard mode; the copies of the press and release, in whichever order they come beside the
+  // real release, must leave it there.
+  window->show();
+  window->activateWindow();
+  QWindow* surface = window->windowHandle();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(surface));
+  struct Order {
+    const char* name;
+    bool copied_press_before_real_release;
+  };
+  for (const Order order : {Order{"copies after the release (a loaded desktop)", false},
+                            Order{"press copy before the release (an idle one)", true}}) {
+    auto post_copy = [&](QEvent::Type type, Qt::KeyboardModifiers modifiers) {
+      QCoreApplication::postEvent(surface, new QKeyEvent(type, Qt::Key_Alt, modifiers));
+    };
+    QTest::keyPress(surface, Qt::Key_Alt, Qt::AltModifier);
+    if (order.copied_press_before_real_release) {
+      post_copy(QEvent::KeyPress, Qt::AltModifier);
+      Settle();
+    }
+    QTest::keyRelease(surface, Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(window->menuBar()->activeAction()) << order.name << ": Alt alone opens the menu bar";
+    if (!order.copied_press_before_real_release) post_copy(QEvent::KeyPress, Qt::AltModifier);
+    post_copy(QEvent::KeyRelease, Qt::AltModifier);
+    Settle();
+    QAction* active = window->menuBar()->activeAction();
+    EXPECT_TRUE(active && active->text() == "&File") << order.name << ": the menu bar left keyboard mode";
+    QTest::keyClick(surface, Qt::Key_Escape);  // back to the window for the next order
+    ASSERT_FALSE(window->menuBar()->activeAction());
+  }
 }
 
 TEST_F(KeyRoutingTest, KeysOfAnOpenDialogAreLeftToTheDialog) {

@@ -86,6 +86,12 @@ class OrcaSpeech : public DesktopSessionTest {
     ASSERT_NO_FATAL_FAILURE(StartOrca());
   }
 
+  // While a screen reader listens to keys, Qt's bridge holds each key event back and posts a
+  // copy once the reader has seen it; a held copy whose window has closed in the meantime (the
+  // release of the Escape that closed a dialog) is never freed. Debian's Qt names no function
+  // there, only its library.
+  std::string MoreLeakSuppressions() const override { return "leak:libQt6Gui.so\n"; }
+
   void StopServices() override {
     orca_.Stop();
     speech_dispatcher_.Stop();

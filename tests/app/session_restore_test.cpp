@@ -4,10 +4,10 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <csignal>
 #include <fstream>
 
 #include "app/main_window_fixture.h"
+#include "app/player_process.h"
 #include "audio/wav_writer.h"
 #include "support/temp_folder.h"
 
@@ -54,17 +54,14 @@ class SessionRestoreTest : public ::testing::Test {
     environment.insert("KESTREL_SPEECH", QString::fromStdString("file:" + (home_.path() / "speech.txt").string()));
     kestrel.setProcessEnvironment(environment);
     kestrel.setProcessChannelMode(QProcess::ForwardedChannels);
-    kestrel.start(QStringLiteral(KESTREL_BINARY), arguments);
-    if (!kestrel.waitForStarted(10000)) return -1;
     // The log says when the window has come up and opened its first item.
     const auto log = home_.path() / "state" / "Kestrel" / "kestrel.log";
-    for (int i = 0; i < 200 && ReadWholeFile(log).find("[PENDING] StartUpdateCheck") == std::string::npos; ++i) {
-      RunEventLoopFor(50);
-    }
+    const std::size_t earlier_runs = CountOf(ReadWholeFile(log), kPlayerUpLine);
+    kestrel.start(QStringLiteral(KESTREL_BINARY), arguments);
+    if (!kestrel.waitForStarted(10000)) return -1;
+    WaitUntilPlayerUp(log, earlier_runs, 30000);
     RunEventLoopFor(300);
-    ::kill(static_cast<pid_t>(kestrel.processId()), SIGTERM);
-    if (!kestrel.waitForFinished(20000)) return -1;
-    return kestrel.exitStatus() == QProcess::NormalExit ? kestrel.exitCode() : -1;
+    return EndAsLogout(kestrel);
   }
 
   TempFolder home_;

@@ -2,9 +2,13 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <functional>
+#include <future>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -14,11 +18,13 @@
 #include "app/menu_bar.h"
 #include "app/status_line.h"
 #include "base/app_paths.h"
+#include "base/off_ui_thread.h"
 #include "base/post_to_ui.h"
 #include "base/ui_messages.h"
 #include "speech/speech.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "ui/ui_wait_loop.h"
 
 namespace kestrel::test {
 namespace {
@@ -251,6 +257,35 @@ TEST_F(ShellTest, ExitRunsTheShutdownOrderAndSavesTheSettings) {
   EXPECT_TRUE(std::filesystem::exists(SettingsFilePath()));
   const std::string log = ReadWholeFile(LogPath());
   EXPECT_NE(log.rfind("[EXIT] Kestrel logger stopped"), std::string::npos);
+}
+
+TEST_F(ShellTest, ClosingDuringSlowWorkClosesADialogOpenedMeanwhileThenTheWindow) {
+  // A file stuck opening on a share that does not answer; meanwhile the user opened a dialog,
+  // whose loop now runs above the wait; then the desktop ends the session (SIGTERM, logout).
+  InstallQtUiWaitLoop();
+  auto stalled = std::make_shared<std::promise<void>>();
+  auto answered = stalled->get_future().share();
+  bool dialog_ended = false;
+  bool dialog_outwaited = false;
+  QTimer::singleShot(0, [&] {  // runs in the wait's loop
+    QDialog dialog(window.get());
+    dialog.setModal(true);
+    QTimer::singleShot(0, &dialog, [&] { window->close(); });  // runs in the dialog's loop
+    QTimer::singleShot(8000, &dialog, [&] {  // only should closing leave the dialog open
+      dialog_outwaited = true;
+      dialog.reject();
+    });
+    dialog.exec();
+    dialog_ended = true;
+  });
+  EXPECT_FALSE(RunUnlessCalledOff([answered](const std::atomic<bool>&) { answered.wait(); }));
+  EXPECT_TRUE(dialog_ended);
+  EXPECT_FALSE(dialog_outwaited) << "closing the window left the dialog open above the wait";
+  Settle();  // the close put off until the wait had returned
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(Shell().main_window, nullptr);
+  stalled->set_value();
+  SetUiWaitLoop({});
 }
 
 TEST_F(ShellTest, AFailedCreationSavesNothing) {

@@ -9,12 +9,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 
 #include "app/instance_channel.h"
 #include "app/main_window_fixture.h"
+#include "app/player_process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -125,8 +125,7 @@ TEST_F(SingleInstanceTest, MultipleInstancesOpenAFurtherPlayerButStillHandFilesO
   RunEventLoopFor(2500);
   EXPECT_EQ(further->state(), QProcess::Running) << "a start without files opens a second player";
   EXPECT_TRUE(frames.empty());
-  ::kill(static_cast<pid_t>(further->processId()), SIGTERM);
-  EXPECT_EQ(WaitForExit(further), 0) << "SIGTERM ends it through the normal shutdown";
+  EXPECT_EQ(EndAsLogout(*further), 0) << "SIGTERM ends it through the normal shutdown";
   const std::string settings = ReadWholeFile(home / "Kestrel.ini");
   EXPECT_NE(settings.find("AllowMultipleInstances=1"), std::string::npos);
   EXPECT_NE(settings.find("Shuffle=0"), std::string::npos) << "the shutdown saved the settings";

@@ -1,18 +1,18 @@
 // The real program on a real X server, started with something slow to open: a station that
 // accepts the connection and then says nothing, a session restored onto such a station, a
-// playlist on a file system that does not answer yet. The window must be there and answer keys
-// while the first item opens, and Stop or Escape must call the opening off.
+// playlist or a media file on a file system that does not answer yet. The window must be there
+// and answer keys while the first item opens, and Stop or Escape must call the opening off.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 
 #include "app/main_window_fixture.h"
+#include "app/player_process.h"
 #include "app/x_tools.h"
 #include "net/fixture_http_server.h"
 #include "support/temp_folder.h"
@@ -63,9 +63,7 @@ class StartWindowTest : public ::testing::Test {
 
   // Ends the program as a desktop logout would; its exit code, or -1.
   int End() {
-    ::kill(static_cast<pid_t>(kestrel_->processId()), SIGTERM);
-    if (!kestrel_->waitForFinished(20000)) return -1;
-    return kestrel_->exitStatus() == QProcess::NormalExit ? kestrel_->exitCode() : -1;
+    return EndAsLogout(*kestrel_);
   }
 
   // With the window found and focused: keys are answered (keyboard help on and off again), and
@@ -78,7 +76,32 @@ class StartWindowTest : public ::testing::Test {
     RunTool("xdotool", {"key", "--clearmodifiers", key}, xvfb_.display());
     EXPECT_TRUE(WaitFor([this] { return Log().find("called off") != std::string::npos; }, 10000))
         << key << " did not call the opening off:\n" << Log();
+    // The next key is answered too, whatever the abandoned opening still waits for.
+    RunTool("xdotool", {"key", "--clearmodifiers", "F12"}, xvfb_.display());
+    EXPECT_TRUE(WaitFor([this] { return CountOf(Speech(), "Keyboard help on") == 2; }, 10000))
+        << "keys are not answered after the opening was called off: " << Speech();
     EXPECT_EQ(End(), 0);
+  }
+
+  // With the window found while `what` is under way: keys are answered, and `key` calls it off.
+  void ExpectWindowAnswering(const char* what, int timeout_ms, const char* key) {
+    const QString window = FindShownWindow("^Kestrel", xvfb_.display(), timeout_ms);
+    ASSERT_FALSE(window.isEmpty()) << "no window while " << what;
+    ExpectKeysAnsweredAndOpeningCalledOff(window, key);
+  }
+
+  // A named pipe nothing writes to: opening it waits, as opening a file on a network share that
+  // does not answer does.
+  std::string StalledFile(const std::string& name) {
+    const auto file = home_.path() / name;
+    EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    return file.string();
+  }
+
+  // A saved session whose one item is `item`, restored by a start without files.
+  void SaveSessionOf(const std::string& item) {
+    home_.Write("Kestrel.ini",
+                "[Playback]\nRememberState=1\n[State]\nTrackCount=1\nCurrentTrack=0\n[Playlist]\nTrack0=" + item + "\n");
   }
 
   XvfbServer xvfb_;
@@ -91,29 +114,30 @@ TEST_F(StartWindowTest, ASilentStationOnTheCommandLine) {
   Start({StationAddress()});
   ASSERT_TRUE(WaitFor([this] { return !station_.RequestsFor("/live").empty(); }, 30000));
   // The connection now hangs for half a minute; the window must not wait for it.
-  const QString window = FindShownWindow("^Kestrel", xvfb_.display(), 8000);
-  ASSERT_FALSE(window.isEmpty()) << "no window while the station connects";
-  ExpectKeysAnsweredAndOpeningCalledOff(window, "v");
+  ExpectWindowAnswering("the station connects", 8000, "v");
 }
 
 TEST_F(StartWindowTest, ASessionRestoredOntoASilentStation) {
-  home_.Write("Kestrel.ini", "[Playback]\nRememberState=1\n[State]\nTrackCount=1\nCurrentTrack=0\n[Playlist]\nTrack0=" +
-                                 StationAddress().toStdString() + "\n");
+  SaveSessionOf(StationAddress().toStdString());
   Start({});
   ASSERT_TRUE(WaitFor([this] { return !station_.RequestsFor("/live").empty(); }, 30000));
-  const QString window = FindShownWindow("^Kestrel", xvfb_.display(), 8000);
-  ASSERT_FALSE(window.isEmpty()) << "no window while the restored station connects";
-  ExpectKeysAnsweredAndOpeningCalledOff(window, "Escape");
+  ExpectWindowAnswering("the restored station connects", 8000, "Escape");
 }
 
 TEST_F(StartWindowTest, APlaylistOnAFileSystemThatDoesNotAnswer) {
-  // Opening a named pipe waits until something writes to it, as a stalled network share does.
-  const auto list = home_.path() / "stalled.m3u";
-  ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
-  Start({QString::fromStdString(list.string())});
-  const QString window = FindShownWindow("^Kestrel", xvfb_.display(), 15000);
-  ASSERT_FALSE(window.isEmpty()) << "no window while the playlist is being read";
-  ExpectKeysAnsweredAndOpeningCalledOff(window, "Escape");
+  Start({QString::fromStdString(StalledFile("stalled.m3u"))});
+  ExpectWindowAnswering("the playlist is being read", 15000, "Escape");
+}
+
+TEST_F(StartWindowTest, AMediaFileOnAFileSystemThatDoesNotAnswer) {
+  Start({QString::fromStdString(StalledFile("stalled.mp3"))});
+  ExpectWindowAnswering("the file opens", 15000, "v");
+}
+
+TEST_F(StartWindowTest, ASessionRestoredOntoAFileSystemThatDoesNotAnswer) {
+  SaveSessionOf(StalledFile("stalled.flac"));
+  Start({});
+  ExpectWindowAnswering("the restored file opens", 15000, "Escape");
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <csignal>
 #include <fstream>
 #include <regex>
 #include <set>
 
 #include "app/main_window_fixture.h"
+#include "app/player_process.h"
 #include "audio/ffmpeg_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -57,17 +57,14 @@ class TerminalOutputTest : public ::testing::Test {
   Finished RunPlayer(const QStringList& arguments) {
     QProcess kestrel;
     kestrel.setProcessEnvironment(Environment());
+    const std::size_t earlier_runs = CountOf(ReadWholeFile(LogFile()), kPlayerUpLine);
     kestrel.start(QStringLiteral(KESTREL_BINARY), arguments);
     Finished result;
     if (!kestrel.waitForStarted(10000)) return result;
-    for (int i = 0; i < 300 && ReadWholeFile(LogFile()).find("[PENDING] StartUpdateCheck") == std::string::npos; ++i) {
-      RunEventLoopFor(50);
-    }
+    WaitUntilPlayerUp(LogFile(), earlier_runs, 30000);
     RunEventLoopFor(300);
-    ::kill(static_cast<pid_t>(kestrel.processId()), SIGTERM);
-    if (kestrel.waitForFinished(20000) && kestrel.exitStatus() == QProcess::NormalExit) {
-      result.exit_code = kestrel.exitCode();
-    }
+    const int exit_code = EndAsLogout(kestrel);
+    if (exit_code >= 0) result.exit_code = exit_code;
     result.out = kestrel.readAllStandardOutput().toStdString();
     result.err = kestrel.readAllStandardError().toStdString();
     return result;

@@ -6,12 +6,12 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 
 #include "app/main_window_fixture.h"
+#include "app/player_process.h"
 #include "app/x_tools.h"
 #include "support/temp_folder.h"
 
@@ -44,9 +44,7 @@ class X11Keyboard : public ::testing::Test {
       RunTool("xdotool", {"key", "--clearmodifiers", key}, display_);
       RunEventLoopFor(100);
     }
-    ::kill(static_cast<pid_t>(kestrel.processId()), SIGTERM);
-    EXPECT_TRUE(kestrel.waitForFinished(20000));
-    EXPECT_EQ(kestrel.exitCode(), 0);
+    EXPECT_EQ(EndAsLogout(kestrel), 0);
 
     std::vector<int> commands;
     const std::string log = ReadWholeFile(home.path() / "state" / "Kestrel" / "kestrel.log");

@@ -1,13 +1,12 @@
 #pragma once
 
 // Running the X helper programs (xdotool) of the tests that drive the real player on Xvfb.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-
-#include <QStandardPaths>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,24 +24,27 @@ inline bool HaveXTools() {
   return true;
 }
 
+// How the tests start Xvfb. It picks a free display itself and says which on its standard
+// output once it accepts clients, so suites running beside us cannot take the same number
+// between our choosing it and the server claiming it. Without -noreset the server resets each
+// time its last client leaves and refuses whoever connects meanwhile: the player starting while
+// a test polls for its window with xdotool would find no display.
+inline QStringList XvfbArguments() {
+  return {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "800x600x24"};
+}
+
 // An Xvfb server on a display number of its own, for as long as this object lives.
 class XvfbServer {
  public:
-  // Starts the server and waits for its socket; display() stays empty when it did not start.
+  // Starts the server; display() stays empty when it did not start.
   XvfbServer() {
-    // The lock files tell which display numbers are taken.
-    QString display;
-    for (int number = 100 + getpid() % 400;; ++number) {
-      if (!std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-        display = QStringLiteral(":%1").arg(number);
-        break;
-      }
-    }
-    process_.start(QStringLiteral("Xvfb"), {display, "-nolisten", "tcp", "-screen", "0", "800x600x24"});
+    process_.start(QStringLiteral("Xvfb"), XvfbArguments());
     if (!process_.waitForStarted(5000)) return;
-    const std::string socket = "/tmp/.X11-unix/X" + display.mid(1).toStdString();
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) RunEventLoopFor(50);
-    if (std::filesystem::exists(socket)) display_ = display;
+    QElapsedTimer clock;
+    clock.start();
+    while (!process_.canReadLine() && clock.elapsed() < 20000) process_.waitForReadyRead(500);
+    const QString number = QString::fromUtf8(process_.readLine()).trimmed();
+    if (!number.isEmpty()) display_ = QStringLiteral(":") + number;
   }
   ~XvfbServer() {
     if (process_.state() == QProcess::NotRunning) return;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace kestrel {
@@ -49,6 +50,78 @@ TEST(RunUnlessCalledOff, WorkStuckWhereNothingCanInterruptItIsAbandoned) {
   stalled->set_value();
   for (int i = 0; i < 2000 && !*ended; ++i) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(*ended) << "the abandoned work still runs to its end";
+  SetUiWaitLoop({});
+}
+
+TEST(RunUnlessCalledOff, InputRunsOnlyOnceTheWaitOutlastsThePatience) {
+  bool input_ran = false;
+  UiWaitLoop loop;
+  loop.run = [&input_ran](const std::function<bool()>& finished) {
+    input_ran = true;
+    CallOffSlowWork();
+    while (!finished()) std::this_thread::sleep_for(1ms);
+  };
+  // Work that ends within the patience (a file opening as usual): no key runs in its middle.
+  loop.patience = 60s;
+  SetUiWaitLoop(loop);
+  EXPECT_TRUE(RunUnlessCalledOff([](const std::atomic<bool>&) {}));
+  EXPECT_FALSE(input_ran);
+  // Work that outlasts it (a share that does not answer): input runs, and may call it off.
+  loop.patience = 1ms;
+  SetUiWaitLoop(loop);
+  EXPECT_FALSE(RunUnlessCalledOff([](const std::atomic<bool>& called_off) {
+    while (!called_off) std::this_thread::sleep_for(1ms);
+  }));
+  EXPECT_TRUE(input_ran);
+  SetUiWaitLoop({});
+}
+
+TEST(ComputeUnlessCalledOff, WhatWorkCalledOffMakesIsDiscardedNeverHandedToTheCaller) {
+  struct Discarded {
+    std::atomic<int> value{0};
+    std::atomic<bool> on_worker{false};
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  auto discard_into = [caller](std::shared_ptr<Discarded> discarded) {
+    return [caller, discarded](int made) {
+      discarded->on_worker = std::this_thread::get_id() != caller;
+      discarded->value = made;
+    };
+  };
+
+  // Finished: the caller has what the work made, and nothing is discarded.
+  auto none = std::make_shared<Discarded>();
+  SetUiWaitLoop(LoopThatPresses(nullptr));
+  EXPECT_EQ(ComputeUnlessCalledOff<int>([](const std::atomic<bool>&) { return 7; }, discard_into(none)), 7);
+  EXPECT_EQ(none->value, 0);
+
+  // Stuck when called off: what it makes once the file system answers is discarded where it was
+  // made.
+  auto stalled = std::make_shared<std::promise<void>>();
+  auto answered = stalled->get_future().share();
+  auto late = std::make_shared<Discarded>();
+  SetUiWaitLoop(LoopThatPresses([] { CallOffSlowWork(); }));
+  EXPECT_EQ(ComputeUnlessCalledOff<int>([answered](const std::atomic<bool>&) { answered.wait(); return 8; },
+                                        discard_into(late)),
+            std::nullopt);
+  EXPECT_EQ(late->value, 0) << "nothing made yet";
+  stalled->set_value();
+  for (int i = 0; i < 2000 && late->value == 0; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(late->value, 8);
+  EXPECT_TRUE(late->on_worker);
+
+  // Finished just as it was called off: the caller discards it, as it does not take it.
+  auto raced = std::make_shared<Discarded>();
+  UiWaitLoop loop;
+  loop.run = [](const std::function<bool()>& finished) {
+    while (!finished()) std::this_thread::sleep_for(1ms);
+    CallOffSlowWork();
+  };
+  SetUiWaitLoop(loop);
+  EXPECT_EQ(ComputeUnlessCalledOff<int>([](const std::atomic<bool>&) { return 9; }, discard_into(raced)),
+            std::nullopt);
+  EXPECT_EQ(raced->value, 9);
+  EXPECT_FALSE(raced->on_worker);
   SetUiWaitLoop({});
 }
 

@@ -15,13 +15,9 @@
 
 #include "audio/audio.h"
 #include "audio/ffmpeg_fixtures.h"
-#include "audio/support/null_output_fixture.h"
-#include "base/message_box.h"
-#include "base/off_ui_thread.h"
 #include "base/post_to_ui.h"
 #include "base/ui_messages.h"
-#include "engine/display_refresh.h"
-#include "engine/open_media.h"
+#include "engine/opening_fixture.h"
 #include "engine/transport.h"
 #include "net/fixture_http_server.h"
 #include "player/player_state.h"
@@ -49,26 +45,15 @@ std::string MetaBlock(const std::string& text) {
   return static_cast<char>(block.size() / 16) + block;
 }
 
-class OpenUrlTest : public test::NullOutputTest {
+class OpenUrlTest : public test::OpeningTest {
  protected:
   void SetUp() override {
-    NullOutputTest::SetUp();
-    ThePlayerState() = PlayerState{};
-    ThePlaylist() = Playlist{};
-    TheSettings() = Settings{};
-    // A live stream arrives in real time: the device plays at the speed it arrives.
-    audio::SetNullDeviceSpeed(1);
+    OpeningTest::SetUp();
     audio::SetConfig(audio::Config::kNetTimeoutMs, 3000);
-    InstallQtUiWaitLoop();
     SetUiMessageSink([this](PostedMessage message) {
       std::lock_guard lock(mutex_);
       messages_.push_back(message.message);
     });
-    SetMessageBoxHandlerForTesting([this](const MessageBoxRequest& request) {
-      boxes_.push_back(request);
-      return MessageResult::Ok;
-    });
-    SetPlaybackDisplayRefresh([] {});
 
     const auto mp3 = temp_.path() / "tone.mp3";
     ASSERT_TRUE(test::MakeChirpFile(mp3, {"-c:a", "libmp3lame", "-b:a", "128k"}, 6.0));
@@ -88,13 +73,9 @@ class OpenUrlTest : public test::NullOutputTest {
   }
 
   void TearDown() override {
-    CloseMedia();
-    SetUiWaitLoop({});
-    SetPlaybackDisplayRefresh(nullptr);
-    SetMessageBoxHandlerForTesting(nullptr);
     ClearUiMessageSink();
     audio::SetConfig(audio::Config::kNetTimeoutMs, 30000);
-    NullOutputTest::TearDown();
+    OpeningTest::TearDown();
   }
 
   // A Shoutcast-style station: the title changes every 16 KiB of audio (about a second).
@@ -144,7 +125,6 @@ class OpenUrlTest : public test::NullOutputTest {
   std::string mp3_;
   std::mutex mutex_;
   std::vector<int> messages_;
-  std::vector<MessageBoxRequest> boxes_;
 };
 
 TEST_F(OpenUrlTest, LiveStationPlaysAtItsOwnTempoAndReportsNewTitles) {
