@@ -140,10 +140,14 @@ TEST(MixCallbackTest, TheMixGoesOnWhileTheRegistryAndChannelLocksAreHeld) {
     // null device's business, outside the mix call).
     std::scoped_lock locks(layer.mutex, channel->mutex);
     const std::uint64_t before = MixOutputCalls();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // 20 periods of 10 ms take 0.2 s; a loaded machine may take longer, but a mix call that
+    // waits for one of these locks never gets there at all.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (MixOutputCalls() - before < 20 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     mixed_while_locked = MixOutputCalls() - before;
   }
-  // 10 ms periods in real time: about 30, unless a mix call waited for one of the locks.
   EXPECT_GE(mixed_while_locked, 20u);
   channel.reset();
   ASSERT_TRUE(FreeOutput());
