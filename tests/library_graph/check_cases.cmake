@@ -1,6 +1,7 @@
 # The library graph's checks refuse each broken rule, and accept a sound graph: the tiny project in
 # fixture/ is configured once per case, with the fault the case names, and the configuration must
-# fail with the message that names the fault. Then its core sources are read for Qt.
+# fail with the message that names the fault. Then its core sources are read for Qt, and every
+# source for includes of libraries it does not link.
 #
 #   cmake -DFIXTURE=<fixture folder> -DWORK=<build folder> -DCMAKE_DIR=<cmake folder>
 #         -DGENERATOR=<generator> -DCXX=<compiler> -P check_cases.cmake
@@ -8,14 +9,15 @@ cmake_minimum_required(VERSION 3.25)
 
 # case, then what the configuration must say (a regular expression), or "accepted".
 set(cases
-  good            "accepted"
-  qt_in_core      "accepted"
-  upward_link     "fixture_model \\(layer 1\\) links fixture_engine \\(layer 2\\), which is not below it"
-  same_layer      "fixture_model \\(layer 1\\) links fixture_tags \\(layer 1\\), which is not below it"
-  core_links_qt   "fixture_engine is a core library and links Qt \\(Qt6::Widgets\\)"
-  core_links_ui   "fixture_engine is a core library and links fixture_widgets, a ui library"
-  no_row          "fixture_extra has no row in the library graph table"
-  stale_row       "the library graph table has a row for fixture_gone, which no kestrel_library\\(\\) makes")
+  good             "accepted"
+  qt_in_core       "accepted"
+  include_unlinked "accepted"
+  upward_link      "fixture_model \\(layer 1\\) links fixture_engine \\(layer 2\\), which is not below it"
+  same_layer       "fixture_model \\(layer 1\\) links fixture_tags \\(layer 1\\), which is not below it"
+  core_links_qt    "fixture_engine is a core library and links Qt \\(Qt6::Widgets\\)"
+  core_links_ui    "fixture_engine is a core library and links fixture_widgets, a ui library"
+  no_row           "fixture_extra has no row in the library graph table"
+  stale_row        "the library graph table has a row for fixture_gone, which no kestrel_library\\(\\) makes")
 
 set(wrong "")
 file(REMOVE_RECURSE ${WORK})
@@ -45,7 +47,7 @@ while(cases)
   endif()
 
   if(case MATCHES "^(good|qt_in_core)$")
-    run_and_read(${CMAKE_COMMAND} -DMANIFEST=${WORK}/core_sources.txt -DSOURCE_ROOT=${FIXTURE}
+    run_and_read(${CMAKE_COMMAND} -DMANIFEST=${WORK}/library_sources.txt -DSOURCE_ROOT=${FIXTURE}
                  -P ${CMAKE_DIR}/check_core_sources.cmake)
     if(case STREQUAL "good" AND NOT rc EQUAL 0)
       list(APPEND wrong "good: core sources without Qt were refused: ${out}")
@@ -57,10 +59,35 @@ while(cases)
           list(APPEND wrong "qt_in_core: not refused with \"${name}\": ${out}")
         endif()
       endforeach()
-      if(said MATCHES "dialog.cpp")
+      if(said MATCHES "dialog.cpp|widgets.cpp")
         list(APPEND wrong "qt_in_core: a ui library's Qt was refused: ${out}")
       endif()
       message(STATUS "qt_in_core: refused as it must be")
+    endif()
+  endif()
+
+  if(case MATCHES "^(good|include_unlinked)$")
+    run_and_read(${CMAKE_COMMAND} -DMANIFEST=${WORK}/library_sources.txt -DSOURCE_ROOT=${FIXTURE}
+                 -P ${CMAKE_DIR}/check_includes.cmake)
+    if(case STREQUAL "good" AND NOT rc EQUAL 0)
+      list(APPEND wrong "good: includes of linked libraries were refused: ${out}")
+    elseif(case STREQUAL "include_unlinked")
+      # A source including a header above it, a header including one of a library beside it, and
+      # a core source including a header that its name gives to the ui library.
+      set(names
+        "fixture_model: fixture/model/reads_engine.cpp includes \"engine/owner_window.h\" of fixture_engine, which fixture_model does not link"
+        "fixture_tags: fixture/tags/leaky.h includes \"model/record.h\" of fixture_model, which fixture_tags does not link"
+        "fixture_engine: fixture/engine/opens_dialog.cpp includes \"engine/engine_dialog.h\" of fixture_engine_ui, which fixture_engine does not link")
+      foreach(name IN LISTS names)
+        if(rc EQUAL 0 OR NOT said MATCHES "Libraries include headers of libraries they do not link"
+           OR NOT said MATCHES "${name}")
+          list(APPEND wrong "include_unlinked: not refused with \"${name}\": ${out}")
+        endif()
+      endforeach()
+      if(said MATCHES "engine_dialog.cpp|uses_leaky.cpp|record.cpp")
+        list(APPEND wrong "include_unlinked: a sound include was refused: ${out}")
+      endif()
+      message(STATUS "include_unlinked: refused as it must be")
     endif()
   endif()
 endwhile()
