@@ -28,6 +28,30 @@ macro(run_and_read)
   string(REGEX REPLACE "[ \t\r\n]+" " " said "${out}")
 endmacro()
 
+# Reads the fixture's sources, as configured for `case`, with the check `script` (in CMAKE_DIR).
+# Without further arguments the check must accept them; otherwise it must fail saying each
+# further argument (a regular expression) and naming no file matching `sound`.
+function(expect_source_check case script sound)
+  run_and_read(${CMAKE_COMMAND} -DMANIFEST=${WORK}/library_sources.txt -DSOURCE_ROOT=${FIXTURE}
+               -P ${CMAKE_DIR}/${script})
+  if(NOT ARGN)
+    if(NOT rc EQUAL 0)
+      list(APPEND wrong "${case}: ${script} refused sound sources: ${out}")
+    endif()
+  else()
+    foreach(name IN LISTS ARGN)
+      if(rc EQUAL 0 OR NOT said MATCHES "${name}")
+        list(APPEND wrong "${case}: ${script} did not refuse with \"${name}\": ${out}")
+      endif()
+    endforeach()
+    if(said MATCHES "${sound}")
+      list(APPEND wrong "${case}: ${script} refused a sound file: ${out}")
+    endif()
+    message(STATUS "${case}: ${script} refused it as it must")
+  endif()
+  set(wrong "${wrong}" PARENT_SCOPE)
+endfunction()
+
 while(cases)
   list(POP_FRONT cases case expected)
   run_and_read(${CMAKE_COMMAND} -S ${FIXTURE} -B ${WORK} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
@@ -46,49 +70,22 @@ while(cases)
     message(STATUS "${case}: refused as it must be")
   endif()
 
-  if(case MATCHES "^(good|qt_in_core)$")
-    run_and_read(${CMAKE_COMMAND} -DMANIFEST=${WORK}/library_sources.txt -DSOURCE_ROOT=${FIXTURE}
-                 -P ${CMAKE_DIR}/check_core_sources.cmake)
-    if(case STREQUAL "good" AND NOT rc EQUAL 0)
-      list(APPEND wrong "good: core sources without Qt were refused: ${out}")
-    elseif(case STREQUAL "qt_in_core")
-      set(names "fixture_engine: fixture/engine/owner_window.h includes <QString>"
-                "fixture_engine: fixture/engine/owner_window.h declares the Qt class QWidget")
-      foreach(name IN LISTS names)
-        if(rc EQUAL 0 OR NOT said MATCHES "${name}")
-          list(APPEND wrong "qt_in_core: not refused with \"${name}\": ${out}")
-        endif()
-      endforeach()
-      if(said MATCHES "dialog.cpp|widgets.cpp")
-        list(APPEND wrong "qt_in_core: a ui library's Qt was refused: ${out}")
-      endif()
-      message(STATUS "qt_in_core: refused as it must be")
-    endif()
-  endif()
-
-  if(case MATCHES "^(good|include_unlinked)$")
-    run_and_read(${CMAKE_COMMAND} -DMANIFEST=${WORK}/library_sources.txt -DSOURCE_ROOT=${FIXTURE}
-                 -P ${CMAKE_DIR}/check_includes.cmake)
-    if(case STREQUAL "good" AND NOT rc EQUAL 0)
-      list(APPEND wrong "good: includes of linked libraries were refused: ${out}")
-    elseif(case STREQUAL "include_unlinked")
-      # A source including a header above it, a header including one of a library beside it, and
-      # a core source including a header that its name gives to the ui library.
-      set(names
-        "fixture_model: fixture/model/reads_engine.cpp includes \"engine/owner_window.h\" of fixture_engine, which fixture_model does not link"
-        "fixture_tags: fixture/tags/leaky.h includes \"model/record.h\" of fixture_model, which fixture_tags does not link"
-        "fixture_engine: fixture/engine/opens_dialog.cpp includes \"engine/engine_dialog.h\" of fixture_engine_ui, which fixture_engine does not link")
-      foreach(name IN LISTS names)
-        if(rc EQUAL 0 OR NOT said MATCHES "Libraries include headers of libraries they do not link"
-           OR NOT said MATCHES "${name}")
-          list(APPEND wrong "include_unlinked: not refused with \"${name}\": ${out}")
-        endif()
-      endforeach()
-      if(said MATCHES "engine_dialog.cpp|uses_leaky.cpp|record.cpp")
-        list(APPEND wrong "include_unlinked: a sound include was refused: ${out}")
-      endif()
-      message(STATUS "include_unlinked: refused as it must be")
-    endif()
+  if(case STREQUAL "good")
+    expect_source_check(good check_core_sources.cmake "")
+    expect_source_check(good check_includes.cmake "")
+  elseif(case STREQUAL "qt_in_core")
+    expect_source_check(qt_in_core check_core_sources.cmake "dialog.cpp|widgets.cpp"
+      "Core libraries name Qt"
+      "fixture_engine: fixture/engine/owner_window.h includes <QString>"
+      "fixture_engine: fixture/engine/owner_window.h declares the Qt class QWidget")
+  elseif(case STREQUAL "include_unlinked")
+    # A source including a header above it, a header including one of a library beside it, and
+    # a core source including a header that its .cpp gives to the ui library.
+    expect_source_check(include_unlinked check_includes.cmake "engine_dialog.cpp|uses_leaky.cpp|record.cpp"
+      "Libraries include headers of libraries they do not link"
+      "fixture_model: fixture/model/reads_engine.cpp includes \"engine/owner_window.h\" of fixture_engine, which fixture_model does not link"
+      "fixture_tags: fixture/tags/leaky.h includes \"model/record.h\" of fixture_model, which fixture_tags does not link"
+      "fixture_engine: fixture/engine/opens_dialog.cpp includes \"engine/engine_dialog.h\" of fixture_engine_ui, which fixture_engine does not link")
   endif()
 endwhile()
 
