@@ -9,7 +9,14 @@
 #     any Qt include path, and the test LibraryGraph.CoreLibrariesNameNoQt reads them (and the
 #     project headers they include) for a Qt include or a Qt class named in their interfaces;
 #   - "ui" libraries (the Qt side of a subsystem, and the shared Qt helpers) and the "program"
-#     may use Qt.
+#     may use Qt;
+#   - a file of a library includes project headers ("folder/file.h" under src/) only of that
+#     library or of libraries it links, directly or through others. A header belongs to the
+#     library that lists it or the .cpp of the same name among its sources; otherwise to the
+#     library of its folder (the lowest-layer library with sources there: the folder's core
+#     library). The test LibraryGraph.IncludesFollowLinks reads every source, and every project
+#     header they reach, with cmake/check_includes.cmake: a library that includes a header of one
+#     it does not link compiles, but fails to link in a program that needs the code behind it.
 
 # kestrel_library(name SOURCES files... DEPS libs...): one static library of Kestrel, entered in
 # the graph under its name.
@@ -89,22 +96,48 @@ function(kestrel_check_library_graph)
   endif()
 endfunction()
 
-# kestrel_write_core_sources(TABLE cells... FILE path): writes, one a line, "library|source" for
-# every source of every core library, for cmake/check_core_sources.cmake to read.
-function(kestrel_write_core_sources)
+# kestrel_write_library_sources(TABLE cells... FILE path): writes the manifest the source checks
+# read (cmake/check_core_sources.cmake, cmake/check_includes.cmake), one fact a line:
+#   library|kind|source     for every source of every library in the table (an absolute path);
+#   library|links|a b ...   for every library, the libraries of the table it links, directly or
+#                           through others.
+# Libraries come lowest layer first, so a reader meets a folder's core library before its ui one.
+function(kestrel_write_library_sources)
   cmake_parse_arguments(ARG "" "FILE" "TABLE" ${ARGN})
   kestrel_read_library_graph("${ARG_TABLE}")
-  set(lines "")
+  set(by_layer "")
   foreach(library IN LISTS KESTREL_GRAPH_ROWS)
-    if(NOT KESTREL_KIND_${library} STREQUAL "core" OR NOT TARGET ${library})
+    list(APPEND by_layer "${KESTREL_LAYER_${library}}|${library}")
+  endforeach()
+  list(SORT by_layer COMPARE NATURAL)
+  set(lines "")
+  foreach(row IN LISTS by_layer)
+    string(REGEX REPLACE "^[0-9]+\\|" "" library "${row}")
+    if(NOT TARGET ${library})
       continue()
     endif()
     get_target_property(folder ${library} SOURCE_DIR)
     get_target_property(sources ${library} SOURCES)
     foreach(source IN LISTS sources)
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
-      string(APPEND lines "${library}|${source}\n")
+      string(APPEND lines "${library}|${KESTREL_KIND_${library}}|${source}\n")
     endforeach()
+    # What it links, followed through every library of the table it reaches.
+    set(linked "")
+    set(pending ${library})
+    while(pending)
+      list(POP_FRONT pending current)
+      get_target_property(links ${current} LINK_LIBRARIES)
+      foreach(link IN LISTS links)
+        if(DEFINED KESTREL_LAYER_${link} AND TARGET ${link} AND NOT link IN_LIST linked)
+          list(APPEND linked ${link})
+          list(APPEND pending ${link})
+        endif()
+      endforeach()
+    endwhile()
+    list(SORT linked)
+    list(JOIN linked " " linked)
+    string(APPEND lines "${library}|links|${linked}\n")
   endforeach()
   file(WRITE ${ARG_FILE} "${lines}")
 endfunction()

@@ -2,10 +2,10 @@
 # through the headers that include others), for Qt: an included Qt header, or a Qt class declared
 # to be named in an interface ("class QWidget;"). Fails naming each one found.
 #
-#   cmake -DMANIFEST=<core_sources.txt> -DSOURCE_ROOT=<src folder> -P check_core_sources.cmake
+#   cmake -DMANIFEST=<library_sources.txt> -DSOURCE_ROOT=<src folder> -P check_core_sources.cmake
 #
-# The manifest, "library|source" a line, is written by kestrel_write_core_sources()
-# (cmake/KestrelLibraries.cmake) when the build is configured.
+# The manifest is written by kestrel_write_library_sources() (cmake/KestrelLibraries.cmake) when
+# the build is configured; its "library|core|source" lines name the sources read here.
 cmake_minimum_required(VERSION 3.25)
 if(NOT MANIFEST OR NOT SOURCE_ROOT)
   message(FATAL_ERROR "usage: cmake -DMANIFEST=file -DSOURCE_ROOT=folder -P check_core_sources.cmake")
@@ -19,9 +19,11 @@ file(STRINGS ${MANIFEST} rows)
 set(found "")
 set(read "")
 foreach(row IN LISTS rows)
-  string(REPLACE "|" ";" cells "${row}")
-  list(GET cells 0 library)
-  list(GET cells 1 source)
+  if(NOT row MATCHES "^([^|]+)\\|core\\|(.+)$")
+    continue()
+  endif()
+  set(library ${CMAKE_MATCH_1})
+  set(source ${CMAKE_MATCH_2})
   set(pending ${source})
   while(pending)
     list(POP_FRONT pending file)

@@ -62,7 +62,7 @@ bool IsLocalPath(const std::string& item) { return !item.empty() && item.front()
 
 }  // namespace
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow() : timers_(this, [this](int id) { OnTimer(id); }) {
   setObjectName(QStringLiteral("KestrelWindow"));
   setWindowTitle(QStringLiteral("Kestrel"));
   setAccessibleName(QStringLiteral("Kestrel"));
@@ -200,7 +200,7 @@ void MainWindow::PlayGivenItems(std::vector<std::string> items) {
 }
 
 void MainWindow::AbandonCreation() {
-  for (auto& [id, timer] : timers_) timer->stop();
+  timers_.StopAll();
   UninstallPositionSaving();
   CloseDatabase();
   FreeAudioOutput();
@@ -260,24 +260,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void MainWindow::SetTimer(int id, int milliseconds, bool single_shot) {
-  QTimer*& timer = timers_[id];
-  if (!timer) {
-    timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
-  }
-  timer->setSingleShot(single_shot);
-  timer->start(milliseconds);
-}
+void MainWindow::SetTimer(int id, int milliseconds, bool single_shot) { timers_.Start(id, milliseconds, single_shot); }
 
-void MainWindow::KillTimer(int id) {
-  if (auto it = timers_.find(id); it != timers_.end()) it->second->stop();
-}
+void MainWindow::KillTimer(int id) { timers_.Stop(id); }
 
-bool MainWindow::IsTimerActive(int id) const {
-  auto it = timers_.find(id);
-  return it != timers_.end() && it->second->isActive();
-}
+bool MainWindow::IsTimerActive(int id) const { return timers_.IsActive(id); }
 
 void MainWindow::OnTimer(int id) {
   switch (id) {

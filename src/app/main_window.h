@@ -1,15 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/hand_over_frame.h"
+#include "app/window_timers.h"
 #include "base/post_to_ui.h"
-
-class QTimer;
 
 namespace kestrel {
 
@@ -45,6 +43,8 @@ class MainWindow : public QMainWindow {
   void SetTimer(int id, int milliseconds, bool single_shot = false);
   void KillTimer(int id);
   bool IsTimerActive(int id) const;
+  // Tests whose timers stand still (SetWindowTimersSteppedForTesting): lets this much time pass.
+  void AdvanceTimersForTesting(int milliseconds) { timers_.Advance(milliseconds); }
 
   void SetShuffleChecked(bool checked);
   QWidget* VideoSurface() const { return video_surface_; }
@@ -69,7 +69,7 @@ class MainWindow : public QMainWindow {
   void Destroy();
 
   QWidget* video_surface_ = nullptr;
-  std::map<int, QTimer*> timers_;
+  WindowTimers timers_;
   bool created_ = false;
   bool destroyed_ = false;
   // Paths given to the first start, and those that join them from a second start right after

@@ -18,4 +18,8 @@ void OpenWithDesktop(const std::filesystem::path& file, OpenFailed failed);
 using DesktopOpener = std::function<bool(const std::filesystem::path&)>;
 void SetDesktopOpenerForTesting(DesktopOpener opener);
 
+// How many openings still wait for the desktop's answer: tests wait for none to be left before
+// they look for the failure that would have come.
+int DesktopAnswersAwaited();
+
 }  // namespace kestrel

@@ -80,6 +80,8 @@ std::string RunOpener(const std::string& opener, const std::filesystem::path& fi
   return why;
 }
 
+int g_answers_awaited = 0;  // user-interface thread only
+
 struct OpenerAnswer {
   std::mutex mutex;
   bool given = false;
@@ -89,6 +91,8 @@ struct OpenerAnswer {
 }  // namespace
 
 void SetDesktopOpenerForTesting(DesktopOpener opener) { Opener() = std::move(opener); }
+
+int DesktopAnswersAwaited() { return g_answers_awaited; }
 
 void OpenWithDesktop(const std::filesystem::path& file, OpenFailed failed) {
   if (Opener()) {
@@ -122,8 +126,10 @@ void OpenWithDesktop(const std::filesystem::path& file, OpenFailed failed) {
     }
     watch->stop();
     watch->deleteLater();
+    --g_answers_awaited;
     if (!failure.empty()) failed(failure);
   });
+  ++g_answers_awaited;
   watch->start(50);
 }
 

@@ -17,6 +17,8 @@ namespace {
 
 class HandOverTest : public MainWindowTest {
  protected:
+  HandOverTest() { stepped_timers = true; }
+
   void SetUp() override {
     MainWindowTest::SetUp();
     for (int i = 0; i < 5; ++i) files.push_back(WriteSilence(folder.path() / ("track" + std::to_string(i) + ".wav")));
@@ -42,10 +44,12 @@ class HandOverTest : public MainWindowTest {
 TEST_F(HandOverTest, PathsArrivingApartReplaceThePlaylistOnceInArrivalOrder) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     window->OnHandOver({i == 0 ? kHandOverFirstPath : kHandOverFurtherPath, files[i]});
-    RunEventLoopFor(100);
+    LetTimePass(100);
   }
   EXPECT_EQ(ThePlaylist().items, std::vector<std::string>{"/earlier/item.ogg"}) << "replaced before the batch ended";
-  RunEventLoopFor(350);
+  LetTimePass(199);
+  EXPECT_EQ(ThePlaylist().items, std::vector<std::string>{"/earlier/item.ogg"}) << "the batch ends 300 ms after the last";
+  LetTimePass(1);
   EXPECT_EQ(ThePlaylist().items, files);
   EXPECT_EQ(ThePlaylist().current_index, 0);
   EXPECT_EQ(OpenedPath(), files[0]) << "playback starts at the first";
@@ -58,7 +62,7 @@ TEST_F(HandOverTest, ArrivalsRightAfterStartJoinTheFirstProcessFiles) {
   EXPECT_FALSE(window->IsTimerActive(kTimerHandOver));
   Settle();  // read off the handler, then appended
   EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{"/earlier/item.ogg", files[0]}));
-  RunEventLoopFor(350);
+  LetTimePass(350);
   EXPECT_EQ(ThePlaylist().current_index, 0) << "the first file keeps playing";
   EXPECT_EQ(ThePlaylist().items.size(), 2u);
 }
@@ -86,7 +90,7 @@ TEST_F(HandOverTest, WithoutBatchDelayEachArrivalStartsANewPlaylist) {
   Shell().start_tick = TickCount();  // the direct case does not apply without the delay either
   for (int i = 0; i < 3; ++i) {
     window->OnHandOver({kHandOverFirstPath, files[i]});
-    RunEventLoopFor(30);
+    LetTimePass(30);
     EXPECT_EQ(ThePlaylist().items, std::vector<std::string>{files[i]});
     EXPECT_EQ(OpenedPath(), files[i]);
   }
@@ -94,7 +98,7 @@ TEST_F(HandOverTest, WithoutBatchDelayEachArrivalStartsANewPlaylist) {
 
 TEST_F(HandOverTest, AFolderStandsForThePlayableFilesUnderIt) {
   window->OnHandOver({kHandOverFirstPath, folder.path().string()});
-  RunEventLoopFor(350);
+  LetTimePass(350);
   EXPECT_EQ(ThePlaylist().items, files);
   EXPECT_EQ(OpenedPath(), files[0]);
 }
@@ -102,7 +106,7 @@ TEST_F(HandOverTest, AFolderStandsForThePlayableFilesUnderIt) {
 TEST_F(HandOverTest, MissingPathsAreIgnoredAndAddressesAccepted) {
   window->OnHandOver({kHandOverFirstPath, "/no/such/file.mp3"});
   window->OnHandOver({kHandOverFurtherPath, "https://radio.example/stream"});
-  RunEventLoopFor(350);
+  LetTimePass(350);
   EXPECT_EQ(ThePlaylist().items, std::vector<std::string>{"https://radio.example/stream"});
 }
 
@@ -113,13 +117,13 @@ TEST_F(HandOverTest, BareRequestAndBatchBringTheHiddenWindowBack) {
 
   window->hide();
   window->OnHandOver({kHandOverFirstPath, files[0]});
-  RunEventLoopFor(350);
+  LetTimePass(350);
   EXPECT_TRUE(window->isVisible());
 
   TheSettings().bring_to_front = false;
   window->hide();
   window->OnHandOver({kHandOverFirstPath, files[1]});
-  RunEventLoopFor(350);
+  LetTimePass(350);
   EXPECT_FALSE(window->isVisible());
 }
 

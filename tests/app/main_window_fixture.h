@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/pending_steps.h"
 #include "app/shell_state.h"
+#include "app/window_timers.h"
 #include "audio/audio.h"
 #include "base/message_box.h"
 #include "diag/logger.h"
@@ -64,6 +65,7 @@ class MainWindowTest : public ::testing::Test {
       boxes.push_back(request);
       return MessageResult::Ok;
     });
+    SetWindowTimersSteppedForTesting(stepped_timers);
     BeforeCreate();
     window = std::make_unique<MainWindow>();
     ASSERT_TRUE(window->Create());
@@ -85,17 +87,29 @@ class MainWindowTest : public ::testing::Test {
     pending::RecordCallsForTesting(false);
     SetLanguage("en");
     audio::SetNullDeviceSpeed(1);  // a suite may have stepped the clock
+    SetWindowTimersSteppedForTesting(false);
   }
 
   // What a suite puts in place before the window is created (settings, `command_line`, the
   // stepped clock of the null audio device).
   virtual void BeforeCreate() {}
 
+  // With `stepped_timers`: lets this much time pass for the window's timers, then handles what
+  // they posted.
+  void LetTimePass(int milliseconds) {
+    window->AdvanceTimersForTesting(milliseconds);
+    Settle();
+  }
+
   std::vector<std::string> Spoken() {
     Settle();
     return TakeSpokenLines();
   }
 
+  // Suites that check what the window's timers do set this: the timers then stand still until
+  // the suite lets time pass (`window->AdvanceTimersForTesting`), instead of waiting on the wall
+  // clock for them.
+  bool stepped_timers = false;
   std::string language_ = "en";
   std::vector<std::string> command_line;  // the items the window starts playing, as `kestrel a b`
   std::unique_ptr<MainWindow> window;

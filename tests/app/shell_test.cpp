@@ -29,7 +29,10 @@
 namespace kestrel::test {
 namespace {
 
-using ShellTest = MainWindowTest;
+class ShellTest : public MainWindowTest {
+ protected:
+  ShellTest() { stepped_timers = true; }
+};
 
 std::vector<QAction*> AllMenuActions(QWidget& window) {
   std::vector<QAction*> actions;
@@ -168,8 +171,7 @@ TEST_F(ShellTest, TheDesktopsOpenerDecidesWhetherADocumentOpened) {
                                 "exit 3\n");
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   DispatchCommand(cmd::kManual);
-  ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(bin.path() / "asked"); }));
-  RunEventLoopFor(500);
+  ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(bin.path() / "asked") && DesktopAnswersAwaited() == 0; }));
   EXPECT_EQ(boxes.size(), 1u) << "the desktop opened it";
   EXPECT_EQ(ReadWholeFile(bin.path() / "asked"), (ExecutableDir() / "docs" / "manual_en.html").string() + "\n");
 
@@ -214,13 +216,19 @@ TEST_F(ShellTest, TimersRunAtTheirPeriods) {
   EXPECT_TRUE(window->IsTimerActive(kTimerSchedule));
   EXPECT_FALSE(window->IsTimerActive(kTimerHandOver));
   const std::uint64_t refreshes_before = StatusLineRefreshCount();
-  RunEventLoopFor(600);  // the status line refreshes every 250 ms; the schedule check is a minute away
-  const std::uint64_t refreshes = StatusLineRefreshCount() - refreshes_before;
-  int schedule_checks = 0;
-  for (const std::string& call : pending::TakeRecordedCalls()) schedule_checks += call == "CheckScheduledEvents";
-  EXPECT_GE(refreshes, 2u);
-  EXPECT_LE(refreshes, 3u);
-  EXPECT_EQ(schedule_checks, 0);
+  const auto schedule_checks = [] {
+    int checks = 0;
+    for (const std::string& call : pending::TakeRecordedCalls()) checks += call == "CheckScheduledEvents";
+    return checks;
+  };
+  LetTimePass(600);  // the status line refreshes every 250 ms; the schedule check is a minute away
+  EXPECT_EQ(StatusLineRefreshCount() - refreshes_before, 2u);
+  EXPECT_EQ(schedule_checks(), 0);
+  LetTimePass(60000 - 600);
+  EXPECT_EQ(StatusLineRefreshCount() - refreshes_before, 240u);
+  EXPECT_EQ(schedule_checks(), 1);
+  EXPECT_TRUE(window->IsTimerActive(kTimerStatusLine)) << "both go on";
+  EXPECT_TRUE(window->IsTimerActive(kTimerSchedule));
 }
 
 TEST_F(ShellTest, VideoContextMenuOffersTheVideoCommands) {

@@ -23,6 +23,8 @@ namespace {
 
 class SingleInstanceTest : public MainWindowTest {
  protected:
+  SingleInstanceTest() { stepped_timers = true; }
+
   void SetUp() override {
     MainWindowTest::SetUp();
     ASSERT_TRUE(server.Listen());
@@ -40,12 +42,18 @@ class SingleInstanceTest : public MainWindowTest {
     if (!working_folder.empty()) process->setWorkingDirectory(QString::fromStdString(working_folder.string()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KESTREL_HOME", QString::fromStdString(home.string()));
+    environment.insert("XDG_STATE_HOME", QString::fromStdString(StateFolder(home).string()));  // its own log
     environment.insert("KESTREL_SPEECH", QString::fromStdString("file:" + (home / "speech.txt").string()));
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral(KESTREL_BINARY), arguments);
     EXPECT_TRUE(process->waitForStarted(10000));
     return process;
+  }
+
+  static std::filesystem::path StateFolder(const std::filesystem::path& home) { return home / "state"; }
+  static std::filesystem::path LogOf(const std::filesystem::path& home) {
+    return StateFolder(home) / "Kestrel" / "kestrel.log";
   }
 
   // Waits (running the event loop) until the process ends; returns its exit code or -1.
@@ -73,7 +81,7 @@ TEST_F(SingleInstanceTest, SecondStartHandsItsExistingPathsOverAndEnds) {
   EXPECT_EQ(frames[1].code, kHandOverFurtherPath);
   EXPECT_EQ(frames[2].code, kHandOverFurtherPath);
   EXPECT_EQ(frames[2].path, c.string());
-  RunEventLoopFor(400);
+  LetTimePass(300);  // the batch ends 300 ms after its last path
   EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{a.string(), b.string(), c.string()}));
 }
 
@@ -92,7 +100,7 @@ TEST_F(SingleInstanceTest, RelativePathsAreHandedOverAsAbsolutePathsOfTheStartin
   EXPECT_EQ(frames[0].path, expected[0]);
   EXPECT_EQ(frames[1].path, expected[1]) << "the current folder's dot is dropped";
   EXPECT_EQ(frames[2].path, expected[2]) << "\"..\" is kept: a link may stand before it";
-  RunEventLoopFor(400);
+  LetTimePass(300);
   EXPECT_EQ(ThePlaylist().items, expected);
 }
 
@@ -103,7 +111,7 @@ TEST_F(SingleInstanceTest, AHandedOverPathThatIsNotAbsoluteIsIgnored) {
   std::filesystem::current_path(folder.path() / "Music");
   window->OnHandOver({kHandOverFirstPath, "a1.mp3"});
   std::filesystem::current_path(here);
-  RunEventLoopFor(400);
+  LetTimePass(300);
   EXPECT_TRUE(ThePlaylist().items.empty());
 }
 
@@ -122,7 +130,7 @@ TEST_F(SingleInstanceTest, MultipleInstancesOpenAFurtherPlayerButStillHandFilesO
   std::ofstream(home / "Kestrel.ini") << "[Playback]\nAllowMultipleInstances=1\n";
 
   QProcess* further = Start({}, home);
-  RunEventLoopFor(2500);
+  EXPECT_TRUE(WaitUntilPlayerUp(LogOf(home), 0, 30000)) << "a start without files opens a second player";
   EXPECT_EQ(further->state(), QProcess::Running) << "a start without files opens a second player";
   EXPECT_TRUE(frames.empty());
   EXPECT_EQ(EndAsLogout(*further), 0) << "SIGTERM ends it through the normal shutdown";

@@ -221,6 +221,8 @@ TEST_F(StatusLineIdleTest, EveryStatusBarPartIsNamedByItsTextAndDescribed) {
 // A window started with a 40-second tone in its playlist, as `kestrel tone.wav` would be.
 class StatusLinePlayingTest : public MainWindowTest {
  protected:
+  StatusLinePlayingTest() { stepped_timers = true; }
+
   void SetUp() override {
     tone_ = folder_.path() / "tone.wav";
     audio::WavWriter writer;
@@ -307,9 +309,13 @@ TEST_F(StatusLinePlayingTest, AnOpenUrlThatFailsNoLongerLeavesTheOldTitle) {
 TEST_F(StatusLinePlayingTest, TheTimerKeepsTheBarCurrent) {
   DispatchCommand(cmd::kPause);
   SeekTo(12.0);
-  // At least one tick of the 250 ms timer.
+  Settle();
+  // One tick of the 250 ms timer.
   const std::uint64_t refreshes_before = StatusLineRefreshCount();
-  for (int i = 0; i < 250 && StatusLineRefreshCount() == refreshes_before; ++i) RunEventLoopFor(20);
+  LetTimePass(249);
+  EXPECT_EQ(StatusLineRefreshCount(), refreshes_before);
+  LetTimePass(1);
+  EXPECT_EQ(StatusLineRefreshCount(), refreshes_before + 1);
   EXPECT_EQ(ShownStatusTexts().position, "0:12 / 0:40");
 }
 

@@ -103,8 +103,9 @@ TEST_F(UrlStreamTest, CancelEndsAStalledOpenAtOnce) {
   audio::SetConfig(audio::Config::kNetTimeoutMs, 20000);
   server().Handle("/stall", Stall);
   std::atomic<bool> cancel{false};
+  const std::size_t asked_before = server().RequestsFor("/stall").size();
   std::thread canceller([&] {
-    std::this_thread::sleep_for(200ms);
+    server().WaitForRequestsFor("/stall", asked_before, 10s);  // the station has it, and answers nothing
     cancel = true;
   });
   const auto start = Clock::now();

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -110,6 +111,16 @@ std::vector<FixtureRequest> FixtureHttpServer::RequestsFor(const std::string& ta
   return found;
 }
 
+bool FixtureHttpServer::WaitForRequestsFor(const std::string& target, std::size_t seen,
+                                           std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return request_arrived_.wait_for(lock, timeout, [&] {
+    return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(), [&](const FixtureRequest& request) {
+             return request.target == target;
+           })) > seen;
+  });
+}
+
 void FixtureHttpServer::AcceptLoop() {
   while (!stopping_) {
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -146,6 +157,7 @@ void FixtureHttpServer::Answer(int fd) {
     const auto found = handlers_.find(request.target);
     if (found != handlers_.end()) handler = found->second;
   }
+  request_arrived_.notify_all();
   FixtureConnection connection(fd, stopping_);
   if (handler) {
     handler(request, connection);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,6 +53,9 @@ class FixtureHttpServer {
   // Answers `target` with a fixed response.
   void Serve(const std::string& target, std::string response);
   std::vector<FixtureRequest> RequestsFor(const std::string& target) const;
+  // Waits until more than `seen` requests for `target` have arrived (the server may have served
+  // earlier tests); false when none has after `timeout`.
+  bool WaitForRequestsFor(const std::string& target, std::size_t seen, std::chrono::milliseconds timeout) const;
 
  private:
   void AcceptLoop();
@@ -60,6 +65,7 @@ class FixtureHttpServer {
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
+  mutable std::condition_variable request_arrived_;
   std::map<std::string, FixtureHandler> handlers_;
   std::vector<FixtureRequest> requests_;
   std::vector<std::thread> connections_;

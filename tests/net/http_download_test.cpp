@@ -94,8 +94,10 @@ TEST_F(HttpDownloadTest, ACancelStopsTheDownloadAndLeavesNoFile) {
   patient.download_stall_seconds = 60;
   SetTransferLimits(patient);
   std::atomic<bool> later{false};
+  const std::size_t asked_before = server().RequestsFor("/slow").size();
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the server has the request: its answer has begun and then stops.
+    server().WaitForRequestsFor("/slow", asked_before, std::chrono::seconds(10));
     later = true;
   });
   const auto start = std::chrono::steady_clock::now();
