@@ -35,6 +35,11 @@ void UseOffscreenWithoutDisplay() {
   if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  // On a Wayland desktop the window runs through XWayland: the video engine draws into a native
+  // child window by its X11 id, which a Wayland surface does not have.
+  if (unset("QT_QPA_PLATFORM") && !unset("DISPLAY") && !unset("WAYLAND_DISPLAY")) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
 }
 
 // Returns the exit code when this process handed its command line over and should end.

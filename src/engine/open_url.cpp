@@ -55,7 +55,8 @@ bool OpenUrl(const std::string& url, bool silent) {
                     MessageIcon::Warning);
     return false;
   }
-  if (IsVideoEngineAvailable() && IsYouTubeAddress(url)) return OpenVideoUrl(url);
+  // libmpv is loaded only when a YouTube address asks for it.
+  if (IsYouTubeAddress(url) && IsVideoEngineAvailable()) return OpenVideoUrl(url);
 
   PlayerState& state = ThePlayerState();
   state.loading = true;
