@@ -35,6 +35,8 @@ constexpr OptionRow kFixedOptions[] = {
     {"input-cursor", "no"},
     {"cursor-autohide", "no"},
     {"osd-level", "1"},
+    // The player's volume goes to 400 % with amplification allowed; mpv's own limit is 130 %.
+    {"volume-max", "400"},
     {"ytdl", "yes"},
 };
 constexpr OptionRow kCacheOptions[] = {

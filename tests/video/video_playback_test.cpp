@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "base/ui_messages.h"
+#include "effects/effect_parameters.h"
+#include "storage/effect_parameter_rows.h"
 #include "engine/open_media.h"
 #include "engine/transport.h"
 #include "engine/volume_control.h"
@@ -13,6 +15,7 @@
 #include "video/mpv_library.h"
 #include "video/video_commands.h"
 #include "video/video_engine.h"
+#include "net/fixture_http_server.h"
 #include "support/scoped_env.h"
 #include "video/video_fixture.h"
 
@@ -98,6 +101,12 @@ TEST_F(VideoPlaybackTest, PauseSeekVolumeAndSpokenTimesAreTheVideosOwn) {
 
   SetVolume(0.5f);
   EXPECT_EQ(video::PropertyText("volume"), "50.000000");
+  TheSettings().allow_amplify = true;
+  SetVolume(2.5f);
+  EXPECT_EQ(video::PropertyText("volume"), "250.000000");
+  // Up and Down turn the volume parameter, which reaches the video too.
+  SetEffectParameter(kParamVolume, 0.8f);
+  EXPECT_EQ(video::PropertyText("volume"), "80.000000");
   ToggleMute();
   EXPECT_EQ(video::PropertyText("mute"), "yes");
   ToggleMute();
@@ -174,6 +183,14 @@ TEST_F(VideoPlaybackTest, WithoutAutoAdvanceTheEndAsksToStopThere) {
   SeekTo(2.5);
   ASSERT_TRUE(WaitFor([this] { return NextCommandsPosted() == 1; }));
   EXPECT_EQ(posted_->Taken().front().second, 1);
+}
+
+TEST_F(VideoPlaybackTest, AVideoFileOnTheWebPlaysInTheEngine) {
+  FixtureHttpServer server;
+  server.Serve("/films/clip.mkv?session=1", HttpResponse(200, ReadWholeFile(clip_), "Content-Type: video/x-matroska\r\n"));
+  ASSERT_TRUE(OpenMedia("http://127.0.0.1:" + std::to_string(server.port()) + "/films/clip.mkv?session=1"));
+  EXPECT_EQ(ThePlayerState().source_kind, SourceKind::kVideo);
+  EXPECT_TRUE(WaitFor([] { return video::DurationSeconds() > 2.9; })) << video::DurationSeconds();
 }
 
 TEST_F(VideoPlaybackTest, AFileMpvCannotPlayIsSaidAndTheListMovesOn) {
