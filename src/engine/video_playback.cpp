@@ -13,7 +13,6 @@
 #include "speech/speech.h"
 #include "storage/settings.h"
 #include "storage/ytdlp_location.h"
-#include "video/pictures_folder.h"
 #include "video/video_engine.h"
 #include "video/video_surface.h"
 
@@ -30,7 +29,6 @@ bool StartEngineOnSurface() {
   video::StartOptions options;
   options.window_id = video::SurfaceWindowId();
   options.ytdl_path = LocateYtDlp(YtDlpPlacesOfThisProcess()).string();
-  options.screenshot_folder = video::PicturesFolder().string();
   options.null_audio = OutputIsNullDevice();
   // The end of a video moves on as the end of a track does (on the engine's event thread).
   video::SetEndOfFileHandler(open_steps::PostNextCommandAtEnd);

@@ -7,6 +7,7 @@
 #include "base/file_pickers.h"
 #include "i18n/translate.h"
 #include "speech/speech.h"
+#include "video/pictures_folder.h"
 #include "video/video_engine.h"
 
 namespace kestrel::video {
@@ -89,6 +90,9 @@ void CycleAspectRatio() {
 
 void TakeScreenshot() {
   if (!IsVideoEngineStarted()) return;
+  // Asked at each screenshot (not when the player starts, where it would delay the first
+  // picture): the desktop's answer may have changed meanwhile.
+  SetPropertyText("screenshot-directory", PicturesFolder().c_str());
   Speak(Translate(RunCommand({"screenshot"}) ? "Screenshot saved" : "Screenshot failed"));
 }
 

@@ -18,8 +18,8 @@ void LoadSubtitleFile();
 // Auto, 4:3, 16:9, 16:10, 2.35:1, then Auto again: "Aspect: " and the label. The first use
 // selects 4:3.
 void CycleAspectRatio();
-// Saves the picture shown into the screenshot folder: "Screenshot saved" only when mpv saved it,
-// else "Screenshot failed".
+// Saves the picture shown into the user's Pictures folder: "Screenshot saved" only when mpv
+// saved it, else "Screenshot failed".
 void TakeScreenshot();
 
 // The label spoken for the selected track of `kind` ("audio", "sub"): its title, else its

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "diag/logger.h"
 #include "video/mpv_library.h"
@@ -71,10 +72,21 @@ struct Engine {
 
   std::vector<std::pair<std::string, std::string>> overrides;
   std::vector<std::string> started_options;
+
+  // A player made at start on a thread of its own, before the window exists.
+  std::thread preparing;
+  mpv_handle* prepared = nullptr;
+  std::vector<std::string> prepared_options;
 };
 Engine& TheEngine() {
   static Engine engine;
   return engine;
+}
+
+// Waits for a player being prepared at start; afterwards only the user-interface thread touches
+// the library and the engine.
+void FinishPreparing(Engine& engine) {
+  if (engine.preparing.joinable()) engine.preparing.join();
 }
 
 void ResetMirrors(Engine& engine) {
@@ -183,9 +195,6 @@ std::vector<std::pair<std::string, std::string>> OptionsFor(const StartOptions& 
     list.emplace_back("script-opts", "ytdl_hook-ytdl_path=" + path);
   }
   for (const OptionRow& row : kCacheOptions) list.emplace_back(row.name, row.value);
-  if (!options.screenshot_folder.empty()) {
-    list.emplace_back("screenshot-directory", options.screenshot_folder);
-  }
   if (options.null_audio) list.emplace_back("ao", "null");
   for (const auto& [name, value] : engine.overrides) {
     bool replaced = false;
@@ -231,39 +240,92 @@ void Seek(double seconds, const char* how) {
 
 }  // namespace
 
-bool IsVideoEngineAvailable() { return IsVideoLibraryAvailable(); }
+bool IsVideoEngineAvailable() {
+  FinishPreparing(TheEngine());
+  return IsVideoLibraryAvailable();
+}
 
-std::string VideoEngineLoadError() { return VideoLibraryLoadError(); }
+std::string VideoEngineLoadError() {
+  FinishPreparing(TheEngine());
+  return VideoLibraryLoadError();
+}
 
-bool StartVideoEngine(const StartOptions& options) {
-  Engine& engine = TheEngine();
-  if (engine.handle) return true;
-  if (!LoadVideoLibrary()) return false;
+namespace {
+
+// Creates, configures and initialises a player (any thread); nullptr on failure. The options set
+// are added to `set` as name=value.
+mpv_handle* CreateConfigured(const StartOptions& options, std::vector<std::string>& set) {
   const MpvFunctions& mpv = Mpv();
-  KeepNumbersLocaleFree();
   mpv_handle* handle = mpv.create();
   if (!handle) {
     LogText(kCategory, "mpv_create failed");
-    return false;
+    return nullptr;
   }
-  engine.started_options.clear();
   if (options.window_id != 0) {
     std::int64_t window = options.window_id;
     mpv.set_option(handle, "wid", MPV_FORMAT_INT64, &window);
-    engine.started_options.push_back("wid=" + std::to_string(window));
+    set.push_back("wid=" + std::to_string(window));
   }
-  for (const auto& [name, value] : OptionsFor(options, engine)) {
+  for (const auto& [name, value] : OptionsFor(options, TheEngine())) {
     const int result = mpv.set_option_string(handle, name.c_str(), value.c_str());
     if (result < 0) {
       LogFormat(kCategory, "option %s=%s refused: %s", name.c_str(), value.c_str(), mpv.error_string(result));
     }
-    engine.started_options.push_back(name + "=" + value);
+    set.push_back(name + "=" + value);
   }
   const int initialized = mpv.initialize(handle);
   if (initialized < 0) {
     LogFormat(kCategory, "mpv_initialize failed: %s", mpv.error_string(initialized));
     mpv.destroy(handle);
-    return false;
+    return nullptr;
+  }
+  return handle;
+}
+
+// Gives a player prepared without a window the window and the audio output of this start.
+void Complete(mpv_handle* handle, const StartOptions& options, std::vector<std::string>& set) {
+  const MpvFunctions& mpv = Mpv();
+  if (options.window_id != 0) {
+    std::int64_t window = options.window_id;
+    const int result = mpv.set_option(handle, "wid", MPV_FORMAT_INT64, &window);
+    if (result < 0) LogFormat(kCategory, "wid refused: %s", mpv.error_string(result));
+    set.push_back("wid=" + std::to_string(window));
+  }
+  if (options.null_audio) {
+    mpv.set_option_string(handle, "ao", "null");
+    set.push_back("ao=null");
+  }
+}
+
+}  // namespace
+
+void PrepareVideoEngine(const StartOptions& options) {
+  Engine& engine = TheEngine();
+  if (engine.handle || engine.preparing.joinable()) return;
+  engine.preparing = std::thread([options] {
+    Engine& engine = TheEngine();
+    if (!IsVideoLibraryAvailable()) return;
+    std::vector<std::string> set;
+    engine.prepared = CreateConfigured(options, set);
+    engine.prepared_options = std::move(set);
+  });
+}
+
+bool StartVideoEngine(const StartOptions& options) {
+  Engine& engine = TheEngine();
+  FinishPreparing(engine);
+  if (engine.handle) return true;
+  if (!LoadVideoLibrary()) return false;
+  const MpvFunctions& mpv = Mpv();
+  engine.started_options.clear();
+  mpv_handle* handle = std::exchange(engine.prepared, nullptr);
+  if (handle) {
+    engine.started_options = std::move(engine.prepared_options);
+    Complete(handle, options, engine.started_options);
+  } else {
+    KeepNumbersLocaleFree();
+    handle = CreateConfigured(options, engine.started_options);
+    if (!handle) return false;
   }
   mpv.observe_property(handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
   mpv.observe_property(handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
@@ -284,6 +346,8 @@ bool IsVideoEngineStarted() { return TheEngine().handle != nullptr; }
 
 void ShutdownVideoEngine() {
   Engine& engine = TheEngine();
+  FinishPreparing(engine);
+  if (engine.prepared) Mpv().terminate_destroy(std::exchange(engine.prepared, nullptr));
   if (!engine.handle) return;
   engine.running = false;
   bool done = false;

@@ -18,7 +18,6 @@ namespace kestrel::video {
 struct StartOptions {
   std::int64_t window_id = 0;     // the native window to render into; 0: none (mpv's own window)
   std::string ytdl_path;          // the yt-dlp program, empty when unknown
-  std::string screenshot_folder;  // where screenshots go, empty: mpv's default
   bool null_audio = false;        // no sound card: mpv's audio goes to its null output too
 };
 
@@ -26,6 +25,11 @@ struct StartOptions {
 bool IsVideoEngineAvailable();
 // Why it could not be loaded; empty when it could, or when no reason was given.
 std::string VideoEngineLoadError();
+
+// Loads libmpv and makes the player on a thread of its own, before the window exists: called at
+// start when a video is among the files given, so the first picture comes sooner. The window and
+// the audio output are given to it by StartVideoEngine; everything else waits for it.
+void PrepareVideoEngine(const StartOptions& options);
 
 // Creates, configures and initialises the player and starts the event thread. True at once when
 // it already runs; false when libmpv cannot be loaded or refuses to start (the next call tries

@@ -16,6 +16,8 @@
 #include "video/video_commands.h"
 #include "video/video_engine.h"
 #include "net/fixture_http_server.h"
+#include "base/file_pickers.h"
+#include "storage/french_locale.h"
 #include "support/scoped_env.h"
 #include "video/video_fixture.h"
 
@@ -82,6 +84,16 @@ TEST_F(VideoPlaybackTest, AVideoFileGoesToTheEngineAndClearsWhatTheAudioLeft) {
   }
 }
 
+TEST_F(VideoPlaybackTest, APlayerPreparedAtStartIsGivenTheOutputsWhenTheFirstVideoOpens) {
+  video::PrepareVideoEngine({});  // as at start with a video given, before any output exists
+  OpenClip();
+  EXPECT_TRUE(WaitFor([] { return video::IsPlaying(); }));
+  const std::vector<std::string> options = video::StartedOptionsForTesting();
+  EXPECT_NE(std::find(options.begin(), options.end(), "vo=null"), options.end());
+  EXPECT_EQ(options.back(), "ao=null");  // given on opening: the null device is in use
+  EXPECT_EQ(video::PropertyText("ao"), "null");
+}
+
 TEST_F(VideoPlaybackTest, PauseSeekVolumeAndSpokenTimesAreTheVideosOwn) {
   OpenClip();
   Pause();
@@ -132,6 +144,38 @@ TEST_F(VideoPlaybackTest, AudioTracksAndSubtitlesAreCycledWithTheirNamesSpoken) 
 
   SetLanguage("fr");
   EXPECT_EQ(SaidBy({video::CycleAudioTrack}), (std::vector<std::string>{"Audio : Commentary"}));
+}
+
+TEST_F(VideoPlaybackTest, ASubtitleFileIsAskedForInTheUsersLanguageAndAdded) {
+  OpenClip();
+  const std::string subtitles = (temp_.path() / "other.vtt").string();
+  std::ofstream(subtitles) << "WEBVTT\n\n00:00.000 --> 00:03.000\nBonjour\n";
+  std::vector<FilePickerRequest> asked;
+  std::string answer = subtitles;
+  SetOpenFilesPickerForTesting([&](const FilePickerRequest& request) {
+    asked.push_back(request);
+    return std::vector<std::string>{answer};
+  });
+  EXPECT_EQ(SaidBy({video::LoadSubtitleFile}), std::vector<std::string>{"Subtitle loaded"});
+  // The video, two audio tracks, the subtitles found beside the file and the ones added.
+  EXPECT_EQ(video::PropertyText("track-list/count"), "5");
+  answer = (temp_.path() / "gone.srt").string();
+  SetLanguage("fr");
+  EXPECT_EQ(SaidBy({video::LoadSubtitleFile}), std::vector<std::string>{"Impossible de charger le sous-titre"});
+  SetOpenFilesPickerForTesting(nullptr);
+
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].caption, "Load Subtitle File");
+  EXPECT_EQ(asked[0].filters, (std::vector<std::string>{"Subtitle Files (*.srt *.ass *.ssa *.sub *.vtt)", "All Files (*)"}));
+  EXPECT_EQ(asked[1].caption, "Charger un fichier de sous-titres");
+  EXPECT_EQ(asked[1].filters.front(), "Fichiers de sous-titres (*.srt *.ass *.ssa *.sub *.vtt)");
+}
+
+TEST_F(VideoPlaybackTest, AFrenchDesktopsNumbersDoNotKeepTheEngineFromStarting) {
+  FrenchLocale french;
+  ASSERT_TRUE(french.active()) << FrenchLocale::kCannotMake;
+  OpenClip();  // mpv refuses to start unless numbers are written with a point
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
 TEST_F(VideoPlaybackTest, TheAspectCycleGoesRoundFromAuto) {
@@ -215,7 +259,7 @@ TEST_F(VideoPlaybackTest, AScreenshotGoesToThePicturesFolderAndIsReportedTruly) 
   EXPECT_FALSE(std::filesystem::is_empty(pictures));
 
   // A folder that cannot be written: the failure is said, not "Screenshot saved".
-  video::SetPropertyText("screenshot-directory", "/proc/kestrel-cannot-write-here");
+  std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"/proc/kestrel-cannot-write-here\"\n";
   EXPECT_EQ(SaidBy({video::TakeScreenshot}), (std::vector<std::string>{"Screenshot failed"}));
 }
 
