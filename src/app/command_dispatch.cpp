@@ -10,6 +10,7 @@
 #include "app/shell_commands.h"
 #include "app/tag_commands.h"
 #include "app/tray_icon.h"
+#include "app/video_menu_commands.h"
 #include "base/post_to_ui.h"
 #include "diag/logger.h"
 
@@ -89,11 +90,11 @@ constexpr CommandRoute kRoutes[] = {
     One(cmd::kToggleRecording, "start or stop recording", kNotBuilt),
     One(cmd::kPodcasts, "podcast dialog", kNotBuilt),
     One(cmd::kSongHistory, "song history dialog", CommandSongHistoryDialog),
-    One(cmd::kFullscreen, "toggle full-screen video", kNotBuilt),
-    Range(cmd::kCycleSubtitles, cmd::kSubtitlesOff, "subtitles", kNotBuilt),
-    One(cmd::kCycleAudioTrack, "cycle the video's audio track", kNotBuilt),
-    One(cmd::kCycleAspectRatio, "cycle the aspect ratio", kNotBuilt),
-    One(cmd::kScreenshot, "video screenshot", kNotBuilt),
+    One(cmd::kFullscreen, "toggle full-screen video", CommandFullscreen),
+    Range(cmd::kCycleSubtitles, cmd::kSubtitlesOff, "subtitles", CommandSubtitles),
+    One(cmd::kCycleAudioTrack, "cycle the video's audio track", CommandCycleAudioTrack),
+    One(cmd::kCycleAspectRatio, "cycle the aspect ratio", CommandCycleAspectRatio),
+    One(cmd::kScreenshot, "video screenshot", CommandScreenshot),
     Range(cmd::kAudioDeviceFirst, cmd::kAudioDeviceLast, "switch the output device",
           CommandSelectDevice),
     Range(cmd::kRecentFirst, cmd::kRecentLast, "open a recent file", CommandRecentFile),

@@ -45,6 +45,9 @@
 #include "storage/settings.h"
 #include "ui/relabel.h"
 #include "ui/user_seams.h"
+#include "video/fullscreen.h"
+#include "video/video_engine.h"
+#include "video/video_surface_widget.h"
 
 namespace kestrel {
 namespace {
@@ -100,13 +103,7 @@ bool MainWindow::Create() {
 
   CreateStatusBar(*this);
 
-  video_surface_ = new QWidget(this);
-  video_surface_->setObjectName(QStringLiteral("video_surface"));
-  video_surface_->setAccessibleName(QStringLiteral("Video"));
-  video_surface_->setAutoFillBackground(true);
-  video_surface_->setStyleSheet(QStringLiteral("background: black"));
-  video_surface_->setGeometry(0, 0, 100, 100);
-  video_surface_->hide();
+  video_surface_ = new video::VideoSurfaceWidget(*this);
 
   if (!InitAudioOutput()) return false;
   if (OpenDatabase()) {
@@ -226,7 +223,7 @@ void MainWindow::Destroy() {
     pending::TidyYouTubeState();
     UninstallPositionSaving();
     CloseDatabase();
-    pending::ShutdownVideoEngine();
+    video::ShutdownVideoEngine();
   }
   StopLogger();
   FreeAudioOutput();
@@ -285,7 +282,7 @@ void MainWindow::OnTimer(int id) {
       break;
     case kTimerHidePointer:
       KillTimer(kTimerHidePointer);
-      pending::HidePointerInFullscreen();
+      video::HidePointerInFullscreen(*this);
       break;
     default:
       break;
@@ -421,7 +418,7 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
   if (pending::IsVideoFullscreen()) {
-    unsetCursor();
+    video::ShowPointer(*this);
     SetTimer(kTimerHidePointer, 3000, true);
   }
   QMainWindow::mouseMoveEvent(event);

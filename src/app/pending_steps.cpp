@@ -5,6 +5,7 @@
 
 #include "diag/not_built.h"
 #include "player/player_state.h"
+#include "video/video_engine.h"
 
 namespace kestrel::pending {
 namespace {
@@ -49,7 +50,6 @@ void StartYtDlpVersionCheck() { NotBuilt("StartYtDlpVersionCheck"); }
 
 void UnregisterHotkeys() { NotBuilt("UnregisterHotkeys"); }
 void StopRecording() { NotBuilt("StopRecording"); }
-void ShutdownVideoEngine() { NotBuilt("ShutdownVideoEngine"); }
 bool ClearCacheOnExit() { return false; }
 void ClearYouTubeCache() { NotBuilt("ClearYouTubeCache"); }
 
@@ -64,11 +64,9 @@ void CheckScheduledEvents() { NotBuilt("CheckScheduledEvents"); }
 void EndScheduledEvent() { NotBuilt("EndScheduledEvent"); }
 bool IsVideoLoaded() { return ThePlayerState().video_loaded; }
 bool IsVideoFullscreen() { return ThePlayerState().fullscreen; }
-void HidePointerInFullscreen() { NotBuilt("HidePointerInFullscreen"); }
-// Asked four times a second: logged once, never recorded as a call.
 VideoPlayback CurrentVideoPlayback() {
-  LogNotBuiltOnce("CurrentVideoPlayback");
-  return {};
+  return {video::PositionSeconds(), video::DurationSeconds(), video::IsPlaying(), video::IsPaused(),
+          video::MediaTitle()};
 }
 bool IsRecording() {
   LogNotBuiltOnce("IsRecording");

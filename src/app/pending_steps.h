@@ -21,7 +21,6 @@ void StartYtDlpVersionCheck();
 // shutdown
 void UnregisterHotkeys();
 void StopRecording();
-void ShutdownVideoEngine();
 bool ClearCacheOnExit();
 void ClearYouTubeCache();
 
@@ -35,11 +34,10 @@ void CheckScheduledEvents();
 void EndScheduledEvent();
 bool IsVideoLoaded();
 bool IsVideoFullscreen();
-void HidePointerInFullscreen();
 int UserHotkeyAction(int hotkey_id);  // action index, or -1
 
-// What the status line and title read from the video engine and the recorder. Until they land
-// they answer "nothing": no video position or title, not recording.
+// What the status line and title read from the video engine (its mirrored state) and the
+// recorder (until it lands: not recording).
 struct VideoPlayback {
   double position = 0;   // seconds
   double duration = 0;   // seconds, 0 when unknown

@@ -16,12 +16,15 @@
 #include "app/termination_signals.h"
 #include "base/message_box.h"
 #include "diag/logger.h"
+#include "engine/media_item.h"
 #include "i18n/translate.h"
 #include "speech/speech.h"
 #include "storage/hotkey_store.h"
 #include "storage/settings.h"
 #include "ui/accessible_interfaces.h"
 #include "ui/ui_wait_loop.h"
+#include "storage/ytdlp_location.h"
+#include "video/video_engine.h"
 
 namespace kestrel {
 namespace {
@@ -34,6 +37,11 @@ void UseOffscreenWithoutDisplay() {
   };
   if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  // On a Wayland desktop the window runs through XWayland: the video engine draws into a native
+  // child window by its X11 id, which a Wayland surface does not have.
+  if (unset("QT_QPA_PLATFORM") && !unset("DISPLAY") && !unset("WAYLAND_DISPLAY")) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
   }
 }
 
@@ -58,6 +66,19 @@ bool HandOverIfAPlayerRuns(const std::vector<std::string>& items, bool allow_mul
   return false;
 }
 
+// A video among the given files: libmpv is loaded and the player made while the window comes
+// up, not after.
+void PrepareVideoForGivenVideos(const std::vector<std::string>& items) {
+  for (const std::string& item : items) {
+    if (IsVideoExtension(ExtensionOf(item))) {
+      video::StartOptions options;
+      options.ytdl_path = LocateYtDlp(YtDlpPlacesOfThisProcess()).string();
+      video::PrepareVideoEngine(options);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int RunKestrel(int argc, char** argv) {
@@ -77,6 +98,7 @@ int RunKestrel(int argc, char** argv) {
     StopLogger();
     return 0;
   }
+  PrepareVideoForGivenVideos(items);
 
   RegisterAllTranslations();
   NoteWhereFilesAreOnFirstStart(std::cout);
@@ -91,6 +113,7 @@ int RunKestrel(int argc, char** argv) {
   if (!window.Create()) {
     ShowMessageBox({Translate("Failed to create window."), "Kestrel", MessageIcon::Error});
     window.AbandonCreation();
+    video::ShutdownVideoEngine();
     StopLogger();
     return 1;
   }

@@ -9,6 +9,7 @@
 #include "player/player_state.h"
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"
+#include "video/video_engine.h"
 
 namespace kestrel {
 namespace {
@@ -28,8 +29,10 @@ void ApplyToPlayback(int id, float value) {
   switch (id) {
     case kParamVolume:
       // With the legacy volume the channel's own volume carries it; otherwise the volume stage
-      // reads the stored value on the mixing thread and nothing more is needed.
+      // reads the stored value on the mixing thread and nothing more is needed. A video's sound
+      // is mpv's: it is given the new value.
       if (TheSettings().legacy_volume) ApplyVolumeStage();
+      if (state.source_kind == SourceKind::kVideo) video::SetVolume(value);
       break;
     case kParamPitch:
       if (TempoProcessor* processor = PlayingTempoProcessor()) processor->SetPitch(value);

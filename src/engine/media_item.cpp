@@ -21,4 +21,14 @@ bool IsYouTubeAddress(std::string_view url) {
   return false;
 }
 
+bool IsVideoFileAddress(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return false;
+  std::string_view path = url.substr(scheme + 3);
+  path = path.substr(0, path.find_first_of("?#"));
+  const std::size_t slash = path.find('/');
+  if (slash == std::string_view::npos) return false;  // a host alone names no file
+  return IsVideoExtension(ExtensionOf(path.substr(slash)));
+}
+
 }  // namespace kestrel

@@ -21,5 +21,8 @@ bool IsMidiExtension(std::string_view extension);
 
 // A YouTube watch page, short link or playlist (case as written): the video engine plays these.
 bool IsYouTubeAddress(std::string_view url);
+// An http(s) address of a video file: its path (without query and fragment) ends in a video
+// extension ("https://host/films/clip.MKV?token=1"). The video engine plays these too.
+bool IsVideoFileAddress(std::string_view url);
 
 }  // namespace kestrel

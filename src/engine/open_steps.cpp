@@ -11,16 +11,17 @@
 namespace kestrel::open_steps {
 namespace {
 
-// Runs on the layer's sync thread, so it only posts. AutoAdvance and RepeatMode are read here,
-// at the end of the track, so a change made while the track played counts; each is one aligned
-// value the user-interface thread writes whole.
-void PostNextAtEnd(audio::Handle, audio::Handle) {
+void PostNextAtEnd(audio::Handle, audio::Handle) { PostNextCommandAtEnd(); }
+
+}  // namespace
+
+void PostNextCommandAtEnd() {
+  // AutoAdvance and RepeatMode are read here, at the end, so a change made while the item played
+  // counts; each is one aligned value the user-interface thread writes whole.
   const Settings& settings = TheSettings();
   const bool stop_at_end = !settings.auto_advance && settings.repeat_mode == 0;
   PostCommand(kNextCommand, stop_at_end ? 1 : 0);
 }
-
-}  // namespace
 
 void StopVideoIfPlaying(PlayerState& state) {
   if (state.source_kind != SourceKind::kVideo) return;

@@ -28,6 +28,10 @@ void TakeSourceFacts(PlayerState& state, audio::Handle source);
 audio::Handle CreateTempoOutput(int algorithm, audio::Handle source, float sample_rate,
                                 bool apply_tempo);
 
+// The end of an item: posts the Next command with lparam 1 when playback should stop there
+// (neither AutoAdvance nor a repeat mode is on), else 0. Any thread (it only posts).
+void PostNextCommandAtEnd();
+
 // Registers the end sync on a new output stream: at the heard end it posts the Next command with
 // lparam 1 when playback should stop there (neither AutoAdvance nor a repeat mode is on), else 0.
 audio::Handle SetEndSync(audio::Handle output_stream);

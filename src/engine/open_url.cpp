@@ -55,7 +55,10 @@ bool OpenUrl(const std::string& url, bool silent) {
                     MessageIcon::Warning);
     return false;
   }
-  if (IsVideoEngineAvailable() && IsYouTubeAddress(url)) return OpenVideoUrl(url);
+  // libmpv is loaded only when a video address asks for it.
+  if ((IsYouTubeAddress(url) || IsVideoFileAddress(url)) && IsVideoEngineAvailable()) {
+    return OpenVideoUrl(url);
+  }
 
   PlayerState& state = ThePlayerState();
   state.loading = true;

@@ -25,23 +25,4 @@ void ReadChapters(audio::Handle channel, const std::string& item) {
 
 void CancelYouTubeHandOff() { LogNotBuiltOnce("YouTube hand-off"); }
 
-bool IsVideoEngineAvailable() {
-  LogNotBuiltOnce("video engine");
-  return false;
-}
-
-std::string VideoEngineLoadError() { return {}; }
-
-bool OpenVideoFile(const std::string&) {
-  LogNotBuiltOnce("video engine");
-  return false;
-}
-
-bool OpenVideoUrl(const std::string&) {
-  LogNotBuiltOnce("video engine");
-  return false;
-}
-
-void StopVideoPlayback() { LogNotBuiltOnce("video engine"); }
-
 }  // namespace kestrel

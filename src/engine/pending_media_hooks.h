@@ -5,9 +5,9 @@
 #include "audio/audio.h"
 
 // The points where opening media hands over to parts of the player that are not built yet:
-// remembered positions, chapters, the video engine and YouTube. Each hook is called where the
-// open sequence needs it and, until its part lands, answers "nothing there" (no position, no
-// chapters, no video engine) and logs once that it is missing. None of them pretends to work.
+// remembered positions, chapters, the video engine (video_playback.cpp) and YouTube. Each hook is
+// called where the open sequence needs it; YouTube, until it lands, answers "nothing there" and
+// logs once that it is missing.
 namespace kestrel {
 
 // The remembered position of the item in seconds, 0 for none: [Playback] RememberPosMinutes

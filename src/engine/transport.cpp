@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "audio/audio.h"
 #include "base/off_ui_thread.h"
@@ -50,12 +51,19 @@ void MoveWithinItem(TempoProcessor& processor, double seconds) {
   processor.SetPositionSeconds(std::clamp(seconds, 0.0, processor.GetLengthSeconds()));
 }
 
-// The processor whose times may be spoken, or nullptr (no audio, or video).
-const TempoProcessor* SpeakableProcessor() {
+// Where playback stands and how long the item is, for speaking: the video engine's while a
+// video plays, else the active tempo processor's; nullopt when nothing is open.
+struct SpokenTimes {
+  double position;
+  double length;
+};
+std::optional<SpokenTimes> TimesToSpeak() {
   const PlayerState& state = ThePlayerState();
-  if (IsVideo(state) || state.output_stream == 0) return nullptr;
+  if (IsVideo(state)) return SpokenTimes{VideoPositionSeconds(), VideoDurationSeconds()};
+  if (state.output_stream == 0) return std::nullopt;
   const TempoProcessor& processor = GetTempoProcessor();
-  return processor.IsActive() ? &processor : nullptr;
+  if (!processor.IsActive()) return std::nullopt;
+  return SpokenTimes{processor.GetPositionSeconds(), processor.GetLengthSeconds()};
 }
 
 }  // namespace
@@ -147,21 +155,15 @@ void SeekTo(double seconds) {
 void SeekToBeginning() { SeekTo(0); }
 
 void SpeakElapsed() {
-  if (const TempoProcessor* processor = SpeakableProcessor()) {
-    Speak(TimeText(processor->GetPositionSeconds()));
-  }
+  if (const auto times = TimesToSpeak()) Speak(TimeText(times->position));
 }
 
 void SpeakRemaining() {
-  if (const TempoProcessor* processor = SpeakableProcessor()) {
-    Speak(TimeText(std::max(0.0, processor->GetLengthSeconds() - processor->GetPositionSeconds())));
-  }
+  if (const auto times = TimesToSpeak()) Speak(TimeText(std::max(0.0, times->length - times->position)));
 }
 
 void SpeakTotal() {
-  if (const TempoProcessor* processor = SpeakableProcessor()) {
-    Speak(TimeText(processor->GetLengthSeconds()));
-  }
+  if (const auto times = TimesToSpeak()) Speak(TimeText(times->length));
 }
 
 }  // namespace kestrel

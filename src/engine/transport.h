@@ -29,8 +29,8 @@ void SeekTo(double seconds);
 // To the start of the item (the "Beginning" command).
 void SeekToBeginning();
 
-// Speak the position, the time left (never below 0:00) and the length as time texts. Audio
-// only, while the tempo processor is active.
+// Speak the position, the time left (never below 0:00) and the length as time texts: of the
+// video while one plays, else of the audio while its tempo processor is active.
 void SpeakElapsed();
 void SpeakRemaining();
 void SpeakTotal();

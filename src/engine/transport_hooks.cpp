@@ -30,15 +30,4 @@ bool CurrentItemHasChapters() { return HasChapters(); }
 void PreviousChapter() { GoToPreviousChapter(); }
 void NextChapter() { GoToNextChapter(); }
 
-void ToggleVideoPause() { LogNotBuiltOnce("video transport"); }
-void SeekVideoBy(double) { LogNotBuiltOnce("video transport"); }
-void SeekVideoTo(double) { LogNotBuiltOnce("video transport"); }
-double VideoPositionSeconds() {
-  LogNotBuiltOnce("video transport");
-  return 0;
-}
-void SetVideoVolume(float) { LogNotBuiltOnce("video transport"); }
-void SetVideoMute(bool) { LogNotBuiltOnce("video transport"); }
-void RestoreAudioWindowSize() { LogNotBuiltOnce("video transport"); }
-
 }  // namespace kestrel

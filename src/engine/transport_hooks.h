@@ -2,8 +2,8 @@
 
 // Where transport hands over to other parts of the player: moving through the playlist, the
 // chapters of the current item, and the video engine's own transport. Each hook is called where
-// seeking, pausing, stopping or the volume needs it; a part not built yet (the video engine) does
-// nothing, answers "nothing there" (position 0) and logs once that it is missing.
+// seeking, pausing, stopping or the volume needs it. The video engine's side is in
+// video_playback.cpp.
 #include <functional>
 
 namespace kestrel {
@@ -20,9 +20,13 @@ void NextChapter();
 
 // The video engine's transport, used while a video plays.
 void ToggleVideoPause();
+void PauseVideo();
+void ResumeVideo();
+bool VideoIsPaused();
 void SeekVideoBy(double seconds);
 void SeekVideoTo(double seconds);
 double VideoPositionSeconds();
+double VideoDurationSeconds();  // 0 while unknown
 void SetVideoVolume(float volume);
 void SetVideoMute(bool muted);
 // After a video stops: the main window goes back to its audio size, 500 × 150 (size only).

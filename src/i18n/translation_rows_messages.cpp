@@ -285,6 +285,11 @@ constexpr TranslationRow kRows[] = {
     {"Audio: ", nullptr, "Audio : "},
     {"Aspect: ", nullptr, "Format : "},
     {"Screenshot saved", nullptr, "Capture d'écran enregistrée"},
+    {"Screenshot failed", nullptr, "Échec de la capture d'écran"},
+    {"Auto", nullptr, "Automatique"},
+    {"Load Subtitle File", nullptr, "Charger un fichier de sous-titres"},
+    {"Subtitle Files", nullptr, "Fichiers de sous-titres"},
+    {"All Files", nullptr, "Tous les fichiers"},
 
     // radio
     {"Please enter a station name.", nullptr, "Veuillez saisir un nom de station."},

@@ -139,7 +139,7 @@ void PlayItem(int index, bool autoplay) {
   if (!autoplay) {
     const PlayerState& state = ThePlayerState();
     if (IsVideo(state)) {
-      ToggleVideoPause();
+      PauseVideo();
     } else {
       audio::Pause(state.output_stream);
     }
@@ -181,7 +181,13 @@ void PlayNext(bool autoplay) {
 void PlayPrevious() {
   const Playlist& playlist = ThePlaylist();
   if (playlist.items.empty() || playlist.opening) return;
-  if (ThePlayerState().output_stream != 0) {
+  if (IsVideo(ThePlayerState())) {
+    if (VideoPositionSeconds() > kRestartThresholdSeconds) {
+      SeekVideoTo(0);
+      RefreshPlaybackDisplay();
+      return;
+    }
+  } else if (ThePlayerState().output_stream != 0) {
     TempoProcessor& processor = GetTempoProcessor();
     if (processor.IsActive() && processor.GetPositionSeconds() > kRestartThresholdSeconds) {
       processor.SetPositionSeconds(0);
@@ -203,8 +209,9 @@ void SkipPlaylistTracks(int count) {
 void PlayCurrent() {
   const PlayerState& state = ThePlayerState();
   if (IsVideo(state)) {
-    // Resuming a video is the video engine's; until it has a resume of its own, Play only
-    // refreshes what the window shows.
+    // As for audio: a playing video starts again, a paused one resumes.
+    if (!VideoIsPaused()) SeekVideoTo(0);
+    ResumeVideo();
     RefreshPlaybackDisplay();
     return;
   }

@@ -73,5 +73,22 @@ TEST(MediaItem, VideoAndMidiExtensionLists) {
   }
 }
 
+TEST(MediaItem, VideoFileAddressesAreKnownByTheirPath) {
+  struct Case {
+    const char* url;
+    bool video;
+  };
+  const Case cases[] = {
+      {"https://films.example/a/clip.mkv", true},
+      {"http://films.example/clip.WEBM?token=a.mp3", true},
+      {"https://films.example/clip.mp4", false},  // the audio decoder plays .mp4
+      {"https://films.example/stream.mp3#t=clip.mkv", false},
+      {"https://films.example/watch?v=clip.mkv", false},
+      {"https://clip.mkv", false},  // a host, not a file
+      {"clip.mkv", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsVideoFileAddress(c.url), c.video) << c.url;
+}
+
 }  // namespace
 }  // namespace kestrel

@@ -26,6 +26,7 @@
 #include "storage/settings.h"
 #include "support/noting_reader.h"
 #include "tempo/current_tempo_processor.h"
+#include "video/mpv_library.h"
 
 namespace kestrel {
 namespace {
@@ -69,6 +70,9 @@ class OpenMediaTest : public test::NullOutputTest {
     ThePlayerState() = PlayerState{};
     ThePlaylist() = Playlist{};
     TheSettings() = Settings{};
+    // These cases are about a machine without libmpv; the video engine's own suite plays video.
+    video::SetLibraryPlacesForTesting({});
+    video::ForgetVideoLibraryForTesting();
     SetUiMessageSink([this](PostedMessage message) {
       if (message.message != kMsgCommand) return;
       std::lock_guard lock(mutex_);
