@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
   int runs = 2000;
   if (argc == 3 && std::strcmp(argv[1], "--runs") == 0) runs = std::max(1, std::atoi(argv[2]));
   std::string answer = "[";
-  for (int n = 0; n < 100; ++n) answer += (n ? "," : "") + Station(n);
+  for (int n = 0; n < 100; ++n) {
+    if (n > 0) answer += ',';
+    answer += Station(n);
+  }
   answer += "]";
   std::vector<double> times;
   std::size_t found = 0;

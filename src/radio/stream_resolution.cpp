@@ -104,7 +104,8 @@ std::vector<StreamChoice> PlaylistStreamChoices(std::string_view answer) {
     if (line.size() >= 8 && line.starts_with("#EXTINF:")) {
       const std::size_t comma = line.find(',');
       if (comma != std::string_view::npos && comma + 1 < line.size()) title = line.substr(comma + 1);
-    } else if (line.front() == '#' || line.size() < 4) {
+    } else if (line.size() < 4 || line.front() == '#') {
+      // other directives, blank and short lines are no streams
     } else if (line.starts_with("http")) {
       choices.push_back({std::string(line), title.empty() ? NumberedStream(n) : title});
       title.clear();

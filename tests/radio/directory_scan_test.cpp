@@ -160,7 +160,7 @@ TEST(StreamResolutionTest, StreamChoicesOfAPlaylist) {
   EXPECT_EQ(choices[1].label, "Stream 3");
   EXPECT_EQ(choices[1].url, "http://a/3");
 
-  choices = PlaylistStreamChoices("#EXTM3U\n#EXTINF:-1,High\nhttp://a/hi\n#EXTINF:-1,\nhttp://a/lo\nhttp://a/3\n");
+  choices = PlaylistStreamChoices("#EXTM3U\r\n\r\n#EXTINF:-1,High\nhttp://a/hi\n\n#EXTINF:-1,\nhttp://a/lo\nhttp://a/3\n");
   ASSERT_EQ(choices.size(), 3u);
   EXPECT_EQ(choices[0].label, "High");
   EXPECT_EQ(choices[1].label, "Stream 2");  // a comma with nothing after it leaves no title

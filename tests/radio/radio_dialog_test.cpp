@@ -27,6 +27,7 @@
 #include "radio/country_list.h"
 #include "radio/directory_answers.h"
 #include "radio/directory_fixture.h"
+#include "radio/station_dialog.h"
 #include "storage/database.h"
 #include "support/dialog_walk.h"
 #include "ui/ui_wait_loop.h"
@@ -96,6 +97,8 @@ class RadioDialogTest : public test::NavigationTest {
     server().Serve(kRadioBrowserCountriesTarget, test::HttpResponse(200, kCountries));
   }
   void TearDown() override {
+    // The country list is fetched on a thread of its own; the process must not end under it.
+    ResetCountriesForTesting();
     SetUiWaitLoop({});
     SetTransferLimits(TransferLimits());
     CloseDatabase();
@@ -243,6 +246,7 @@ TEST_F(RadioDialogTest, ImportAddsTheFileStationsOnce) {
 TEST_F(RadioDialogTest, SearchFindsStationsAndTheCountryFollowsTheProvider) {
   Answer("/json/stations/search?limit=100&hidebroken=true&name=klassik&country=Atlantis",
          test::RadioBrowserAnswer());
+  const std::size_t country_fetches = server().RequestsFor(kRadioBrowserCountriesTarget).size();
   Spoken();
   ASSERT_TRUE(RunDialog([this](QDialog& dialog) {
     auto& results = Find<QListWidget>(dialog, "id_857");
@@ -268,7 +272,7 @@ TEST_F(RadioDialogTest, SearchFindsStationsAndTheCountryFollowsTheProvider) {
   }));
   // A second opening does not fetch the countries again.
   ASSERT_TRUE(RunDialog([](QDialog& dialog) { EXPECT_EQ(Find<QComboBox>(dialog, "id_864").count(), 3); }));
-  EXPECT_EQ(server().RequestsFor(kRadioBrowserCountriesTarget).size(), 1u);
+  EXPECT_EQ(server().RequestsFor(kRadioBrowserCountriesTarget).size(), country_fetches + 1);
 }
 
 TEST_F(RadioDialogTest, ANewerSearchReplacesOneStillRunningAndEscapeCallsOff) {
@@ -303,6 +307,9 @@ TEST_F(RadioDialogTest, ANewerSearchReplacesOneStillRunningAndEscapeCallsOff) {
     SendKey(results, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
   }));
+  // The search called off runs on to its end alone; the process must not end under its transfer.
+  EXPECT_TRUE(WaitFor([&] { return *slow_answers == 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 TEST_F(RadioDialogTest, StreamMenuChoosesAndDismissingSaysNothing) {
@@ -341,6 +348,41 @@ TEST_F(RadioDialogTest, StreamMenuChoosesAndDismissingSaysNothing) {
     EXPECT_EQ(Spoken(), (std::vector<std::string>{"Could not get stream URL"}));
     EXPECT_TRUE(ThePlaylist().items.empty());
   }));
+}
+
+TEST_F(RadioDialogTest, AddingThePlayingStreamAsksForANameAndRefusesEmptyFields) {
+  const std::string live = "http://stations.kestrel.test/live";
+  ThePlaylist().items = {live};
+  ThePlaylist().current_index = 0;
+  Spoken();
+  ASSERT_TRUE(test::RunModalDialog([] { AddPlayingStreamToFavorites(nullptr); }, [this, live](QDialog& dialog) {
+    EXPECT_EQ(dialog.objectName().toStdString(), "id_860");
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Add Radio Station");
+    auto& name = Find<QLineEdit>(dialog, "id_861");
+    auto& url = Find<QLineEdit>(dialog, "id_862");
+    EXPECT_EQ(url.text().toStdString(), live);
+    EXPECT_EQ(dialog.focusWidget(), &name);
+    Find<QPushButton>(dialog, "id_1").click();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Please enter a station name.");
+    EXPECT_EQ(boxes_[0].caption, "Add Station");
+    EXPECT_TRUE(dialog.isVisible());
+    name.setText(QStringLiteral("Live \u00e9t\u00e9"));
+    url.clear();
+    Find<QPushButton>(dialog, "id_1").click();
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text, "Please enter a stream URL.");
+    EXPECT_EQ(dialog.focusWidget(), &url);
+    url.setText(QString::fromStdString(live));
+    Find<QPushButton>(dialog, "id_1").click();
+    EXPECT_FALSE(dialog.isVisible());
+  }));
+  EXPECT_EQ(Spoken(), (std::vector<std::string>{"Station added"}));
+  ASSERT_EQ(ListRadioFavorites().size(), 1u);
+  EXPECT_EQ(ListRadioFavorites()[0].name, "Live \xC3\xA9t\xC3\xA9");
+  // Kept already: no dialog, and the user is told.
+  AddPlayingStreamToFavorites(nullptr);
+  EXPECT_EQ(Spoken(), (std::vector<std::string>{"Stream already in favorites"}));
 }
 
 }  // namespace
