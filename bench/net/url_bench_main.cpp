@@ -1,5 +1,8 @@
 // Internet radio start-up: from opening a station to its first audio, Kestrel's audio layer
-// against mpv, on the same local ICY station in the same run.
+// against mpv, on the same local ICY station in the same run. Kestrel is timed twice: given the
+// station's address, and given a station search result whose address is a remote M3U playlist
+// naming the station (what Enter on a search result does: the playlist fetched and read, then
+// the stream opened); mpv is given the station's address.
 //
 // Kestrel: OpenUrl (what Open URL runs), output already started on the null device at
 // real-time speed, to the first non-silent mix the device hands out (the null
@@ -33,6 +36,7 @@
 #include "audio/peer_process.h"
 #include "engine/open_media.h"
 #include "net/icy_station.h"
+#include "radio/stream_resolution.h"
 
 
 namespace kestrel::bench {
@@ -66,9 +70,16 @@ void WriteNumber(const fs::path& file, std::int64_t value) {
 int KestrelRun(const std::string& url, const fs::path& start_file) {
   if (!audio::InitOutput(1, 44100)) return 3;
   const std::int64_t start = MonotonicNs();
+  // A search result naming a playlist is resolved first, as the radio dialog does on Enter.
+  std::string stream = url;
+  if (IsPlaylistUrl(url)) {
+    StationResult chosen;
+    chosen.url = url;
+    stream = ResolveStationUrl(chosen);
+  }
   // The player's own opener, as Open URL calls it: the connection attempts on a thread of their
   // own, the stream under the tempo processor, the effect chain, the syncs, then play.
-  if (!OpenUrl(url, true)) return 4;
+  if (!OpenUrl(stream, true)) return 4;
   WriteNumber(start_file, start);
   const char* mark = std::getenv("KESTREL_MARK_FIRST_AUDIO");
   std::int64_t ignored = 0;
@@ -153,25 +164,33 @@ int Main(int argc, char** argv) {
     std::cerr << "the station did not start\n";
     return 2;
   }
+  // The directory's answer pointed at a playlist on another host naming the station.
+  test::FixtureHttpServer playlists;
+  playlists.Serve("/station.m3u", test::HttpResponse(200, "#EXTM3U\r\n#EXTINF:-1,Bench FM\r\n" + station.url() + "\r\n",
+                                                     "Content-Type: audio/x-mpegurl\r\n"));
+  const std::string playlist_url = "http://127.0.0.1:" + std::to_string(playlists.port()) + "/station.m3u";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::vector<double> kestrel, mpv;
-  std::vector<std::vector<std::string>> table = {{"round", "Kestrel ms", "mpv ms"}};
+  std::vector<double> kestrel, via_playlist, mpv;
+  std::vector<std::vector<std::string>> table = {{"round", "Kestrel ms", "Kestrel via playlist ms", "mpv ms"}};
   for (int round = 1; round <= rounds; ++round) {
     const double ours = TimeKestrel(self, station.url());
+    const double hop = TimeKestrel(self, playlist_url);
     const double theirs = TimeMpv(station.url());
     if (ours >= 0) kestrel.push_back(ours);
+    if (hop >= 0) via_playlist.push_back(hop);
     if (theirs >= 0) mpv.push_back(theirs);
     table.push_back({std::to_string(round), ours >= 0 ? Fixed(ours, 1) : "failed",
-                     theirs >= 0 ? Fixed(theirs, 1) : "failed"});
+                     hop >= 0 ? Fixed(hop, 1) : "failed", theirs >= 0 ? Fixed(theirs, 1) : "failed"});
   }
   std::cout << "Local ICY station, MP3 128 kbit/s, 64 KiB burst then real time: " << station.url()
             << "\n\n"
             << TextTable(table) << '\n';
-  if (kestrel.empty() || mpv.empty()) return 2;
-  const double ours = Median(kestrel), theirs = Median(mpv);
-  std::cout << "median to first audio: Kestrel " << Fixed(ours, 1) << " ms, mpv " << Fixed(theirs, 1)
-            << " ms (ratio " << Fixed(ours / theirs, 2) << ")\n";
-  return ours <= theirs ? 0 : 1;
+  if (kestrel.empty() || via_playlist.empty() || mpv.empty()) return 2;
+  const double ours = Median(kestrel), hop = Median(via_playlist), theirs = Median(mpv);
+  std::cout << "median to first audio: Kestrel " << Fixed(ours, 1) << " ms, Kestrel from a search result "
+            << "through a remote playlist " << Fixed(hop, 1) << " ms, mpv " << Fixed(theirs, 1)
+            << " ms (ratios " << Fixed(ours / theirs, 2) << ", " << Fixed(hop / theirs, 2) << ")\n";
+  return ours <= theirs && hop <= theirs ? 0 : 1;
 }
 
 }  // namespace

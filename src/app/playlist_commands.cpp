@@ -12,6 +12,8 @@
 #include "playlist/playlist_clipboard.h"
 #include "playlist/playlist_manager_dialog.h"
 #include "playlist/recent_command.h"
+#include "radio/radio_dialog.h"
+#include "radio/station_dialog.h"
 
 namespace kestrel {
 
@@ -30,5 +32,7 @@ void CommandPlaylistManager(int, std::int64_t) { ShowPlaylistManager(Shell().mai
 void CommandAddBookmark(int, std::int64_t) { AddBookmarkAtCurrentPosition(); }
 void CommandBookmarksDialog(int, std::int64_t) { ShowBookmarksDialog(Shell().main_window); }
 void CommandSongHistoryDialog(int, std::int64_t) { ShowSongHistoryDialog(Shell().main_window); }
+void CommandRadioDialog(int, std::int64_t) { ShowRadioDialog(Shell().main_window); }
+void CommandAddStreamToFavorites(int, std::int64_t) { AddPlayingStreamToFavorites(Shell().main_window); }
 
 }  // namespace kestrel

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // The commands that move through the playlist: play, play/pause, previous, next, repeat, the
-// recent files, opening files, folders and internet addresses, the bookmarks and the song
-// history.
+// recent files, opening files, folders and internet addresses, the bookmarks, the song history
+// and the radio stations.
 namespace kestrel {
 
 void CommandPlay(int id, std::int64_t lparam);
@@ -21,5 +21,7 @@ void CommandPlaylistManager(int id, std::int64_t lparam);
 void CommandAddBookmark(int id, std::int64_t lparam);
 void CommandBookmarksDialog(int id, std::int64_t lparam);
 void CommandSongHistoryDialog(int id, std::int64_t lparam);
+void CommandRadioDialog(int id, std::int64_t lparam);
+void CommandAddStreamToFavorites(int id, std::int64_t lparam);
 
 }  // namespace kestrel

@@ -1,0 +1,14 @@
+// iHeartRadio search and station answers, as received bodies.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "net/body_text.h"
+#include "radio_directory_fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string answer = kestrel::BodyToText({reinterpret_cast<const char*>(data), size});
+  kestrel::fuzz::CheckStations(kestrel::ReadIHeartStations(answer), true);
+  kestrel::fuzz::CheckChoices(kestrel::ReadIHeartStreamChoices(answer));
+  return 0;
+}
