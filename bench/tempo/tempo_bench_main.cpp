@@ -68,19 +68,9 @@ bool ReadRawFloat(const std::filesystem::path& file, Audio* audio) {
   return static_cast<bool>(in);
 }
 
-bool WriteRawFloat(const std::filesystem::path& file, const Audio& audio) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(audio.samples.data()),
-            static_cast<std::streamsize>(audio.samples.size() * sizeof(float)));
-  return static_cast<bool>(out);
-}
-
-// A WAV (what rubberband reads and writes) to raw float, and back, through ffmpeg.
+// A WAV (what rubberband reads and writes) to raw float, through ffmpeg.
 bool WavToRaw(const std::filesystem::path& wav, const std::filesystem::path& raw) {
   return RunFfmpegTo({"-i", wav.string(), "-f", "f32le", "-ac", "2", "-ar", "44100"}, raw);
-}
-bool RawToWav(const std::filesystem::path& raw, const std::filesystem::path& wav) {
-  return RunFfmpegTo({"-f", "f32le", "-ac", "2", "-ar", "44100", "-i", raw.string(), "-c:a", "pcm_f32le"}, wav);
 }
 
 // One minute of English speech, sentences with their natural pauses, made once.
@@ -376,7 +366,6 @@ int Main(int argc, char** argv) {
   // Round trip: ×1.5 longer, then back.
   const Audio there = RunSpectral(input, 1 / 1.5, 0, 0).output;
   const Audio back = RunSpectral(there, 1.5, 0, 0).output;
-  const auto raw_in = cache / "roundtrip-in.f32";
   const auto r3_there = cache / "r3-there.wav";
   const auto r3_back = cache / "r3-back.wav";
   const auto r3_raw = cache / "r3-back.f32";
@@ -387,7 +376,6 @@ int Main(int argc, char** argv) {
     std::cerr << "tempo bench: the rubberband round trip failed\n";
     return 2;
   }
-  (void)raw_in;
   const std::vector<float> reference = Mono(input).samples;
   const std::vector<float> ours = Mono(back).samples;
   const std::vector<float> theirs = Mono(r3_audio).samples;

@@ -11,8 +11,12 @@ constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
 constexpr double kTwoPiDouble = 2 * std::numbers::pi;
 
 // The angle brought into [-π, π].
-float Wrapped(float angle) { return std::remainder(angle, kTwoPi); }
-double WrappedDouble(double angle) { return std::remainder(angle, kTwoPiDouble); }
+float Wrapped(float angle) {
+  return angle - kTwoPi * std::floor(angle * (1 / kTwoPi) + 0.5f);
+}
+double WrappedDouble(double angle) {
+  return angle - kTwoPiDouble * std::floor(angle * (1 / kTwoPiDouble) + 0.5);
+}
 
 }  // namespace
 
@@ -23,7 +27,9 @@ void SpectralStretch::Configure(int channels, int block_length, int interval, bo
   block_ = std::max(16, block_length + (block_length % 2));
   interval_ = std::clamp(interval, 1, block_ / 2);
   split_ = split;
-  fft_size_ = GoodFftSize(block_);
+  // Without split computation (the higher quality preset) the spectrum is oversampled twice by
+  // zero padding: partials are resolved and measured more finely.
+  fft_size_ = GoodFftSize(split ? block_ : 2 * block_);
   bins_ = fft_size_ / 2 + 1;
   fft_ = std::make_unique<RealFft>(fft_size_);
   window_.resize(static_cast<std::size_t>(block_));
