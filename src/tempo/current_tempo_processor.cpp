@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "diag/logger.h"
+#include "tempo/signalsmith_processor.h"
 #include "tempo/soundtouch_processor.h"
+#include "tempo/speedy_processor.h"
 
 namespace kestrel {
 namespace {
@@ -49,11 +50,8 @@ void DestroyTempoProcessor() {
 }
 
 std::unique_ptr<TempoProcessor> CreateTempoProcessor(int algorithm) {
-  if (algorithm == kTempoAlgorithmSpeedy || algorithm == kTempoAlgorithmSignalsmith) {
-    // The Speedy and Signalsmith processors are not part of this build yet; SoundTouch plays
-    // instead, as it does whenever one of them cannot be created.
-    LogFormat("TEMPO", "tempo algorithm %d is not available; using SoundTouch", algorithm);
-  }
+  if (algorithm == kTempoAlgorithmSpeedy) return std::make_unique<SpeedyProcessor>();
+  if (algorithm == kTempoAlgorithmSignalsmith) return std::make_unique<SignalsmithProcessor>();
   return std::make_unique<SoundTouchProcessor>();
 }
 

@@ -1,6 +1,7 @@
 #include "tempo/soundtouch_processor.h"
 
 #include "storage/settings.h"
+#include "tempo/channel_time.h"
 
 namespace kestrel {
 namespace {
@@ -28,12 +29,6 @@ constexpr StretchOptionRow kStretchOptionRows[] = {
     {Attribute::kTempoOverlapMs, [](const Settings& s) { return static_cast<float>(s.overlap_ms); }},
     {Attribute::kTempoPreventClick, [](const Settings& s) { return Flag(s.prevent_click); }},
 };
-
-// A channel length or position in bytes as seconds; 0 when the layer does not know it.
-double BytesAsSeconds(audio::Handle stream, std::int64_t bytes) {
-  if (bytes < 0) return 0;
-  return audio::BytesToSeconds(stream, bytes);
-}
 
 }  // namespace
 
@@ -82,12 +77,12 @@ void SoundTouchProcessor::SetRate(float factor) {
 
 double SoundTouchProcessor::GetLengthSeconds() const {
   if (stream_ == 0) return 0;
-  return BytesAsSeconds(stream_, audio::GetLength(stream_));
+  return ChannelBytesAsSeconds(stream_, audio::GetLength(stream_));
 }
 
 double SoundTouchProcessor::GetPositionSeconds() const {
   if (stream_ == 0) return 0;
-  return BytesAsSeconds(stream_, audio::GetPosition(stream_));
+  return ChannelBytesAsSeconds(stream_, audio::GetPosition(stream_));
 }
 
 void SoundTouchProcessor::SetPositionSeconds(double seconds) {

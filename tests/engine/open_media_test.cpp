@@ -228,18 +228,27 @@ TEST_F(OpenMediaTest, TempoPitchAndRateSettingsApplyAtOpen) {
   }
 }
 
-TEST_F(OpenMediaTest, AlgorithmsNotInThisBuildPlayThroughSoundTouchWithoutAMessage) {
-  const std::string file = Fixture("chirp.wav", {}, 0.5);
+TEST_F(OpenMediaTest, SpeedyAndSpectralPlayAFileAndLeaveItsSourceToTheOpener) {
+  const std::string file = SineFixture("sine.wav", 440, 1.5);
+  int index = 0;
   for (int algorithm : {kTempoAlgorithmSpeedy, kTempoAlgorithmSignalsmith}) {
     SCOPED_TRACE(algorithm);
     TheSettings().tempo_algorithm = algorithm;
-    TheSettings().playback_tempo = 25;
+    TheSettings().playback_tempo = 50;
+    RecordAgain("algorithm" + std::to_string(index++) + ".wav");
     ASSERT_TRUE(OpenMedia(file));
-    EXPECT_EQ(GetTempoProcessor().GetAlgorithm(), kTempoAlgorithmSoundTouch);
-    EXPECT_FLOAT_EQ(GetTempoProcessor().GetTempo(), 25);
+    EXPECT_EQ(GetTempoProcessor().GetAlgorithm(), algorithm);
+    EXPECT_FLOAT_EQ(GetTempoProcessor().GetTempo(), 50);
     EXPECT_TRUE(GetTempoProcessor().IsActive());
-    EXPECT_EQ(ThePlayerState().source_channel, 0u);  // owned by the SoundTouch stream
+    EXPECT_NEAR(GetTempoProcessor().GetLengthSeconds(), 1.5, 0.01);
+    // The opener keeps the source and frees it after the stream.
+    EXPECT_NE(ThePlayerState().source_channel, 0u);
+    EXPECT_EQ(ThePlayerState().source_channel, GetTempoProcessor().GetSourceChannel());
     ASSERT_TRUE(WaitForCommand().has_value());
+    const test::WavContents wav = TakeRecording();
+    const std::int64_t frames = test::SoundFrames(wav);
+    EXPECT_NEAR(static_cast<double>(frames) / kMixRate, 1.0, 0.08);
+    EXPECT_NEAR(test::MeasuredFrequency(wav, 0, frames / 4, frames / 2), 440, 440 * 0.02);
   }
   EXPECT_TRUE(boxes_.empty());
 }

@@ -6,9 +6,7 @@
 #include <numbers>
 
 #include "audio/audio.h"
-#include "diag/logger.h"
 #include "storage/settings.h"
-#include "support/temp_folder.h"
 #include "tempo/current_tempo_processor.h"
 #include "tempo/soundtouch_processor.h"
 
@@ -88,8 +86,7 @@ TEST_F(TempoProcessorTest, NewProcessorStartsNeutralAndInactive) {
     EXPECT_EQ(processor->GetPositionSeconds(), 0.0);
     EXPECT_EQ(processor->GetSourceChannel(), 0u);
     processor->SetPositionSeconds(3);  // without a stream: nothing happens
-    // Speedy and Signalsmith play through SoundTouch until they are built.
-    EXPECT_EQ(processor->GetAlgorithm(), kTempoAlgorithmSoundTouch);
+    EXPECT_EQ(processor->GetAlgorithm(), algorithm == 1 || algorithm == 2 ? algorithm : kTempoAlgorithmSoundTouch);
   }
 }
 
@@ -217,22 +214,18 @@ TEST_F(TempoProcessorTest, CurrentProcessorLivesUntilDestroyed) {
   DestroyTempoProcessor();  // nothing left: harmless
 }
 
-TEST_F(TempoProcessorTest, UnavailableAlgorithmsFallBackToSoundTouchAndSayItInTheLog) {
-  test::TempFolder folder;
-  StartLogger(folder.path());
-  for (int algorithm : {1, 2, 9}) {
+TEST_F(TempoProcessorTest, EachAlgorithmIsMadeByItsIndexAndAnUnknownOneIsSoundTouch) {
+  for (int algorithm : {1, 2, 9, 0}) {
     SCOPED_TRACE(algorithm);
     SelectTempoAlgorithm(algorithm);
     TempoProcessor& processor = GetTempoProcessor();
-    EXPECT_EQ(processor.GetAlgorithm(), kTempoAlgorithmSoundTouch);
+    EXPECT_EQ(processor.GetAlgorithm(), algorithm == 9 ? kTempoAlgorithmSoundTouch : algorithm);
     ASSERT_NE(processor.Create(SourceChannel(1), kRate), 0u);
+    const audio::Handle source = processor.GetSourceChannel();
     DestroyTempoProcessor();
+    // SoundTouch's stream took its source with it; the others leave it to the opener.
+    EXPECT_EQ(audio::FreeStream(source), algorithm == 1 || algorithm == 2);
   }
-  StopLogger();
-  const std::string log = test::ReadWholeFile(folder.path() / "kestrel.log");
-  EXPECT_NE(log.find("[TEMPO] tempo algorithm 1 is not available; using SoundTouch"), std::string::npos);
-  EXPECT_NE(log.find("[TEMPO] tempo algorithm 2 is not available; using SoundTouch"), std::string::npos);
-  EXPECT_EQ(log.find("tempo algorithm 9"), std::string::npos);  // 9 is stored as 0
 }
 
 }  // namespace
