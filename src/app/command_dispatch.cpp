@@ -74,7 +74,7 @@ constexpr CommandRoute kRoutes[] = {
     Range(cmd::kToggleVolume, cmd::kToggleRate, "toggle volume, pitch, tempo, rate in the cycle",
           CommandToggleStreamEffect),
     Range(cmd::kCycleReverb, cmd::kToggleCenterCancel, "cycle the reverb, toggle DSP effects",
-          kNotBuilt),
+          CommandToggleDspEffect),
     One(cmd::kSpeakSeekUnit, "speak the seek unit", CommandSpeakSeekUnit),
     One(cmd::kToggle3dAudio, "toggle 3D audio", kNotBuilt),
     One(cmd::kToggleConvolution, "toggle convolution reverb", kNotBuilt),

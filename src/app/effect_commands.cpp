@@ -1,6 +1,7 @@
 #include "app/effect_commands.h"
 
 #include "app/command_ids.h"
+#include "effects/effect_chain.h"
 #include "effects/effect_cycling.h"
 
 namespace kestrel {
@@ -19,5 +20,7 @@ void CommandAdjustEffect(int id, std::int64_t) {
 }
 
 void CommandToggleStreamEffect(int id, std::int64_t) { ToggleStreamEffect(id - cmd::kToggleVolume); }
+
+void CommandToggleDspEffect(int id, std::int64_t) { ToggleDspEffect(id - cmd::kCycleReverb); }
 
 }  // namespace kestrel

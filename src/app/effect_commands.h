@@ -9,5 +9,7 @@ namespace kestrel {
 void CommandCycleEffect(int id, std::int64_t lparam);
 void CommandAdjustEffect(int id, std::int64_t lparam);
 void CommandToggleStreamEffect(int id, std::int64_t lparam);
+// Ctrl+5 cycles the reverb; Ctrl+6..0 switch the echo, EQ, compressor, stereo width, center cancel.
+void CommandToggleDspEffect(int id, std::int64_t lparam);
 
 }  // namespace kestrel
