@@ -70,7 +70,7 @@ constexpr CommandRoute kRoutes[] = {
     Range(cmd::kIncreaseEffect, cmd::kEffectMaximum, "adjust the current effect parameter",
           CommandAdjustEffect),
     One(cmd::kAudioDeviceMenu, "audio device menu", CommandDeviceMenu),
-    One(cmd::kPresetsMenu, "effect presets menu", kNotBuilt),
+    One(cmd::kPresetsMenu, "effect presets menu", CommandPresetsMenu),
     Range(cmd::kToggleVolume, cmd::kToggleRate, "toggle volume, pitch, tempo, rate in the cycle",
           CommandToggleStreamEffect),
     Range(cmd::kCycleReverb, cmd::kToggleCenterCancel, "cycle the reverb, toggle DSP effects",
@@ -86,7 +86,7 @@ constexpr CommandRoute kRoutes[] = {
     One(cmd::kToggleWindow, "show or hide the window", CommandToggleWindow),
     One(cmd::kAddBookmark, "add a bookmark", CommandAddBookmark),
     One(cmd::kBookmarks, "bookmarks dialog", CommandBookmarksDialog),
-    One(cmd::kToggleRecording, "start or stop recording", kNotBuilt),
+    One(cmd::kToggleRecording, "start or stop recording", CommandToggleRecording),
     One(cmd::kPodcasts, "podcast dialog", kNotBuilt),
     One(cmd::kSongHistory, "song history dialog", CommandSongHistoryDialog),
     One(cmd::kFullscreen, "toggle full-screen video", kNotBuilt),
@@ -97,9 +97,10 @@ constexpr CommandRoute kRoutes[] = {
     Range(cmd::kAudioDeviceFirst, cmd::kAudioDeviceLast, "switch the output device",
           CommandSelectDevice),
     Range(cmd::kRecentFirst, cmd::kRecentLast, "open a recent file", CommandRecentFile),
-    Range(cmd::kPresetLoadFirst, cmd::kPresetLoadLast, "load an effect preset", kNotBuilt),
-    Range(cmd::kPresetDeleteFirst, cmd::kPresetDeleteLast, "delete an effect preset", kNotBuilt),
-    One(cmd::kPresetSave, "save the effects as a preset", kNotBuilt),
+    Range(cmd::kPresetLoadFirst, cmd::kPresetLoadLast, "load an effect preset", CommandLoadPreset),
+    Range(cmd::kPresetDeleteFirst, cmd::kPresetDeleteLast, "delete an effect preset",
+          CommandDeletePreset),
+    One(cmd::kPresetSave, "save the effects as a preset", CommandSavePreset),
 };
 
 CommandObserver& Observer() {

@@ -48,7 +48,6 @@ void StartUpdateCheck() { NotBuilt("StartUpdateCheck"); }
 void StartYtDlpVersionCheck() { NotBuilt("StartYtDlpVersionCheck"); }
 
 void UnregisterHotkeys() { NotBuilt("UnregisterHotkeys"); }
-void StopRecording() { NotBuilt("StopRecording"); }
 void ShutdownVideoEngine() { NotBuilt("ShutdownVideoEngine"); }
 bool ClearCacheOnExit() { return false; }
 void ClearYouTubeCache() { NotBuilt("ClearYouTubeCache"); }
@@ -69,10 +68,6 @@ void HidePointerInFullscreen() { NotBuilt("HidePointerInFullscreen"); }
 VideoPlayback CurrentVideoPlayback() {
   LogNotBuiltOnce("CurrentVideoPlayback");
   return {};
-}
-bool IsRecording() {
-  LogNotBuiltOnce("IsRecording");
-  return false;
 }
 int UserHotkeyAction(int hotkey_id) { NotBuilt("UserHotkeyAction", std::to_string(hotkey_id)); return -1; }
 
