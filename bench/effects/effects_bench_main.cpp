@@ -124,6 +124,23 @@ std::vector<std::string> FfmpegChain(const fs::path& input) {
           "-f", "null", "-"};
 }
 
+// Wall seconds of each stage alone over the input, in 1024-frame calls.
+std::vector<double> StageSeconds(const std::vector<float>& input) {
+  const EffectValues values = ChainValues();
+  auto chain = Chain(values, false);
+  std::vector<double> seconds;
+  for (auto& stage : chain) {
+    std::vector<float> samples = input;
+    const int frames = static_cast<int>(samples.size() / 2);
+    const auto start = Clock::now();
+    for (int done = 0; done < frames; done += 1024) {
+      stage->Process(samples.data() + 2 * done, std::min(1024, frames - done), 2, kRate);
+    }
+    seconds.push_back(Seconds(Clock::now() - start));
+  }
+  return seconds;
+}
+
 double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -200,6 +217,14 @@ int Run(const fs::path& cache, int rounds) {
       {"decode FLAC + MP3 192k, seconds", Fixed(Median(mp3_runs), 2), Fixed(Median(lame_runs), 2),
        Fixed(Median(mp3_runs) / Median(lame_runs), 2), "<= 1.00"},
   });
+  const char* stage_names[] = {"I3DL2 reverb", "echo", "preamp", "EQ bass", "EQ mid", "EQ treble",
+                               "compressor", "stereo width", "center cancel"};
+  const std::vector<double> stages = StageSeconds(samples);
+  std::cout << "\nEach stage alone, x real time:";
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    std::cout << " " << stage_names[i] << " " << Fixed(audio_seconds / stages[i], 0) << ";";
+  }
+  std::cout << "\n";
   const double period = 0.010;
   std::cout << "\n10 ms calls of the chain (I3DL2), " << calls.size() << " calls: p99 "
             << Fixed(100.0 * Percentile(calls, 0.99) / period, 1) << "% of the period, worst "

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <kiss_fft.h>
+extern "C" {
+#include <libavutil/mem.h>
+#include <libavutil/tx.h>
+}
 
 namespace kestrel {
 namespace {
@@ -12,7 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kN = CenterCancel::kFrameLength;
 constexpr int kH = CenterCancel::kHop;
 
-static_assert(sizeof(std::complex<float>) == sizeof(kiss_fft_cpx));
+static_assert(sizeof(std::complex<float>) == sizeof(AVComplexFloat));
 
 }  // namespace
 
@@ -23,9 +26,7 @@ CenterCancel::CenterCancel(const EffectValues& values, int sample_rate, int chan
       input_left_(kN),
       input_right_(kN),
       output_left_(2 * kN),
-      output_right_(2 * kN),
-      spectrum_(kN),
-      work_(kN) {
+      output_right_(2 * kN) {
   ReadOnEveryCall();
   for (int i = 0; i < kN; ++i) {
     window_[i] = static_cast<float>((1.0 - std::cos(2.0 * kPi * i / (kN - 1))) / 2.0);
@@ -38,13 +39,18 @@ CenterCancel::CenterCancel(const EffectValues& values, int sample_rate, int chan
     for (int j = i % kH; j < kN; j += kH) sum += static_cast<double>(window_[j]) * window_[j];
     synthesis_[i] = static_cast<float>(window_[i] / (sum * kN));  // also the inverse FFT's 1/N
   }
-  forward_ = kiss_fft_alloc(kN, 0, nullptr, nullptr);
-  inverse_ = kiss_fft_alloc(kN, 1, nullptr, nullptr);
+  spectrum_ = static_cast<Complex*>(av_calloc(kN, sizeof(Complex)));
+  work_ = static_cast<Complex*>(av_calloc(kN, sizeof(Complex)));
+  float unscaled = 1.0f;
+  av_tx_init(&forward_, &forward_fn_, AV_TX_FLOAT_FFT, 0, kN, &unscaled, 0);
+  av_tx_init(&inverse_, &inverse_fn_, AV_TX_FLOAT_FFT, 1, kN, &unscaled, 0);
 }
 
 CenterCancel::~CenterCancel() {
-  kiss_fft_free(forward_);
-  kiss_fft_free(inverse_);
+  av_tx_uninit(&forward_);
+  av_tx_uninit(&inverse_);
+  av_free(spectrum_);
+  av_free(work_);
 }
 
 void CenterCancel::Reset() {
@@ -60,7 +66,8 @@ void CenterCancel::Reset() {
 void CenterCancel::ReadParameters(const EffectValues& values) { amount_ = ValueOf(values, 27) / 100.0f; }
 
 void CenterCancel::ProcessPiece(float* samples, int frames) {
-  if (channels() != 2 || amount_ == 0.0f) {
+  // Without its transforms (out of memory when it was made) it leaves the samples alone.
+  if (channels() != 2 || amount_ == 0.0f || !forward_ || !inverse_ || !spectrum_ || !work_) {
     removing_ = false;
     return;
   }
@@ -106,37 +113,39 @@ void CenterCancel::ProcessFrame() {
   for (int i = 0; i < kN; ++i) {
     spectrum_[i] = Complex(window_[i] * input_left_[i], window_[i] * input_right_[i]);
   }
-  kiss_fft(forward_, reinterpret_cast<const kiss_fft_cpx*>(spectrum_.data()),
-           reinterpret_cast<kiss_fft_cpx*>(work_.data()));
+  forward_fn_(forward_, work_, spectrum_, sizeof(Complex));
   const float amount = std::fabs(amount_);
+  // Plain float arithmetic: this loop runs over 2049 bins per frame.
   for (int k = 0; k <= kN / 2; ++k) {
     const Complex z = work_[k];
-    const Complex mirror = std::conj(work_[(kN - k) % kN]);
-    const Complex left = 0.5f * (z + mirror);
-    const Complex right = Complex(0.0f, -0.5f) * (z - mirror);
-    const Complex mid = 0.5f * (left + right);
-    const Complex side = 0.5f * (left - right);
-    const float mid_level = std::sqrt(std::norm(mid));
-    const float total = mid_level + std::sqrt(std::norm(side));
-    Complex new_left = left, new_right = right;
+    const Complex m = work_[(kN - k) % kN];
+    // The two channels' spectra: left = (z + conj m)/2, right = -i (z - conj m)/2.
+    const float left_re = 0.5f * (z.real() + m.real()), left_im = 0.5f * (z.imag() - m.imag());
+    const float right_re = 0.5f * (z.imag() + m.imag()), right_im = -0.5f * (z.real() - m.real());
+    const float mid_re = 0.5f * (left_re + right_re), mid_im = 0.5f * (left_im + right_im);
+    const float side_re = 0.5f * (left_re - right_re), side_im = 0.5f * (left_im - right_im);
+    const float mid_level = std::sqrt(mid_re * mid_re + mid_im * mid_im);
+    const float total = mid_level + std::sqrt(side_re * side_re + side_im * side_im);
+    float gain = 1.0f;
     if (total >= 1e-10f) {
       const float centred = mid_level / (total + 1e-10f);
-      // cos of the phase difference between the sides, without the angles themselves.
-      const float levels = std::sqrt(std::norm(left) * std::norm(right));
-      // A silent side has no phase to agree with.
-      const float in_phase = levels > 0.0f ? (left * std::conj(right)).real() / levels : 0.0f;
-      const float gain =
-          std::max(0.0f, 1.0f - ((0.5f * in_phase + 0.5f) * 0.3f + 0.7f * centred) * amount);
-      new_left = gain * mid + side;
-      new_right = gain * mid - side;
+      // cos of the phase difference between the sides, without the angles themselves; a
+      // silent side has no phase to agree with.
+      const float levels = std::sqrt((left_re * left_re + left_im * left_im) *
+                                     (right_re * right_re + right_im * right_im));
+      const float in_phase =
+          levels > 0.0f ? (left_re * right_re + left_im * right_im) / levels : 0.0f;
+      gain = std::max(0.0f, 1.0f - ((0.5f * in_phase + 0.5f) * 0.3f + 0.7f * centred) * amount);
     }
+    const float new_left_re = gain * mid_re + side_re, new_left_im = gain * mid_im + side_im;
+    const float new_right_re = gain * mid_re - side_re, new_right_im = gain * mid_im - side_im;
     // Back as one spectrum again: left + i·right, with the mirror bins of both real signals.
-    const Complex i_unit(0.0f, 1.0f);
-    spectrum_[k] = new_left + i_unit * new_right;
-    if (k > 0 && k < kN / 2) spectrum_[kN - k] = std::conj(new_left) + i_unit * std::conj(new_right);
+    spectrum_[k] = Complex(new_left_re - new_right_im, new_left_im + new_right_re);
+    if (k > 0 && k < kN / 2) {
+      spectrum_[kN - k] = Complex(new_left_re + new_right_im, -new_left_im + new_right_re);
+    }
   }
-  kiss_fft(inverse_, reinterpret_cast<const kiss_fft_cpx*>(spectrum_.data()),
-           reinterpret_cast<kiss_fft_cpx*>(work_.data()));
+  inverse_fn_(inverse_, work_, spectrum_, sizeof(Complex));
   int at = read_position_;
   for (int i = 0; i < kN; ++i) {
     output_left_[at] += work_[i].real() * synthesis_[i];

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "effects/dsp_stage.h"
 
-struct kiss_fft_state;
+struct AVTXContext;
 
 // Center cancel (id 27, -100 to 100 %), stereo channels only.
 //
@@ -51,9 +52,13 @@ class CenterCancel final : public DspStage {
   std::vector<float> output_left_, output_right_;  // accumulators of 2N samples
   int read_position_ = 0;
   int ready_ = 0;
-  std::vector<Complex> spectrum_, work_;
-  kiss_fft_state* forward_ = nullptr;
-  kiss_fft_state* inverse_ = nullptr;
+  // FFmpeg's transforms, which want buffers aligned for its SIMD code.
+  Complex* spectrum_ = nullptr;
+  Complex* work_ = nullptr;
+  AVTXContext* forward_ = nullptr;
+  AVTXContext* inverse_ = nullptr;
+  void (*forward_fn_)(AVTXContext*, void*, void*, std::ptrdiff_t) = nullptr;
+  void (*inverse_fn_)(AVTXContext*, void*, void*, std::ptrdiff_t) = nullptr;
 };
 
 }  // namespace kestrel

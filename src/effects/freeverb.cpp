@@ -26,7 +26,10 @@ Freeverb::Settings Freeverb::FromValues(const EffectValues& values) {
 }
 
 Freeverb::Freeverb(const EffectValues& values, int sample_rate, int channels)
-    : DspStage(values, sample_rate, channels) {
+    : DspStage(values, sample_rate, channels),
+      input_(kDspPieceFrames),
+      wet_left_(kDspPieceFrames),
+      wet_right_(kDspPieceFrames) {
   for (int side = 0; side < 2; ++side) {
     const int spread = side == 0 ? 0 : kStereoSpread;
     for (int i = 0; i < 8; ++i) {
@@ -59,34 +62,53 @@ void Freeverb::ReadParameters(const EffectValues& values) {
   wet2_ = settings_.wet * ((1.0f - settings_.width) / 2.0f);
 }
 
-float Freeverb::Side::Run(float input, float feedback, float damp1, float damp2) {
-  float out = 0.0f;
+void Freeverb::Side::Run(const float* input, float* out, int frames, float feedback, float damp1,
+                         float damp2) {
+  std::fill(out, out + frames, 0.0f);
   for (Comb& comb : combs) {
-    const float delayed = comb.buffer[comb.index];
-    comb.store = delayed * damp2 + comb.store * damp1;
-    comb.buffer[comb.index] = input + comb.store * feedback;
-    if (++comb.index == static_cast<int>(comb.buffer.size())) comb.index = 0;
-    out += delayed;
+    float* buffer = comb.buffer.data();
+    const int size = static_cast<int>(comb.buffer.size());
+    int index = comb.index;
+    float store = comb.store;
+    for (int f = 0; f < frames; ++f) {
+      const float delayed = buffer[index];
+      store = delayed * damp2 + store * damp1;
+      buffer[index] = input[f] + store * feedback;
+      if (++index == size) index = 0;
+      out[f] += delayed;
+    }
+    comb.index = index;
+    comb.store = store;
   }
   for (Allpass& allpass : allpasses) {
-    const float delayed = allpass.buffer[allpass.index];
-    allpass.buffer[allpass.index] = out + delayed * kAllpassFeedback;
-    if (++allpass.index == static_cast<int>(allpass.buffer.size())) allpass.index = 0;
-    out = delayed - out;
+    float* buffer = allpass.buffer.data();
+    const int size = static_cast<int>(allpass.buffer.size());
+    int index = allpass.index;
+    for (int f = 0; f < frames; ++f) {
+      const float delayed = buffer[index];
+      buffer[index] = out[f] + delayed * kAllpassFeedback;
+      if (++index == size) index = 0;
+      out[f] = delayed - out[f];
+    }
+    allpass.index = index;
   }
-  return out;
 }
 
 void Freeverb::ProcessPiece(float* samples, int frames) {
   const int channels = this->channels();
   const bool stereo = channels >= 2;
   for (int f = 0; f < frames; ++f) {
+    const float* frame = samples + static_cast<long long>(f) * channels;
+    input_[f] = (frame[0] + (stereo ? frame[1] : frame[0])) * kFixedGain;
+  }
+  sides_[0].Run(input_.data(), wet_left_.data(), frames, feedback_, damp1_, damp2_);
+  sides_[1].Run(input_.data(), wet_right_.data(), frames, feedback_, damp1_, damp2_);
+  for (int f = 0; f < frames; ++f) {
     float* frame = samples + static_cast<long long>(f) * channels;
     const float left = frame[0];
     const float right = stereo ? frame[1] : left;
-    const float input = (left + right) * kFixedGain;
-    const float out_left = sides_[0].Run(input, feedback_, damp1_, damp2_);
-    const float out_right = sides_[1].Run(input, feedback_, damp1_, damp2_);
+    const float out_left = wet_left_[f];
+    const float out_right = wet_right_[f];
     // With no wet signal the dry samples stay exactly as they were.
     if (settings_.wet == 0.0f) {
       frame[0] = left * settings_.dry;

@@ -42,13 +42,16 @@ class Freeverb final : public DspStage {
   struct Side {
     Comb combs[8];
     Allpass allpasses[4];
-    float Run(float input, float feedback, float damp1, float damp2);
+    // The side's wet output for `frames` inputs into `out`, one filter at a time over the whole
+    // piece so each filter's state stays in registers.
+    void Run(const float* input, float* out, int frames, float feedback, float damp1, float damp2);
   };
 
   void ReadParameters(const EffectValues& values) override;
   void ProcessPiece(float* samples, int frames) override;
 
   Side sides_[2];
+  std::vector<float> input_, wet_left_, wet_right_;  // one piece each
   Settings settings_;
   float feedback_ = 0.0f, damp1_ = 0.0f, damp2_ = 1.0f, wet1_ = 0.0f, wet2_ = 0.0f;
 };
