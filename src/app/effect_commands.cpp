@@ -1,7 +1,12 @@
 #include "app/effect_commands.h"
 
 #include "app/command_ids.h"
+#include "effects/effect_chain.h"
+#include "app/main_window.h"
+#include "app/shell_state.h"
 #include "effects/effect_cycling.h"
+#include "effects/preset_loading.h"
+#include "effects/preset_menu.h"
 
 namespace kestrel {
 
@@ -19,5 +24,12 @@ void CommandAdjustEffect(int id, std::int64_t) {
 }
 
 void CommandToggleStreamEffect(int id, std::int64_t) { ToggleStreamEffect(id - cmd::kToggleVolume); }
+
+void CommandToggleDspEffect(int id, std::int64_t) { ToggleDspEffect(id - cmd::kCycleReverb); }
+
+void CommandPresetsMenu(int, std::int64_t) { ShowPresetMenu(Shell().main_window); }
+void CommandLoadPreset(int id, std::int64_t) { LoadPresetAt(id - cmd::kPresetLoadFirst); }
+void CommandDeletePreset(int id, std::int64_t) { DeletePresetAt(id - cmd::kPresetDeleteFirst); }
+void CommandSavePreset(int, std::int64_t) { ShowSavePresetDialog(Shell().main_window); }
 
 }  // namespace kestrel

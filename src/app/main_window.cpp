@@ -17,6 +17,7 @@
 #include "app/status_line.h"
 #include "app/tray_icon.h"
 #include "app/window_title.h"
+#include "recording/recording.h"
 #include "base/message_box.h"
 #include "base/off_ui_thread.h"
 #include "base/tick_clock.h"
@@ -216,7 +217,7 @@ void MainWindow::Destroy() {
   if (created_) {
     RemoveTrayIcon();
     pending::UnregisterHotkeys();
-    pending::StopRecording();
+    StopRecording();
     SaveCurrentItemPosition();
     if (!SavePlaybackState()) LogText("SESSION", "the session could not be saved at exit");
     if (!SaveSettings()) LogText("SETTINGS", "settings could not be saved at exit");
@@ -382,6 +383,9 @@ void MainWindow::HandlePosted(PostedMessage& message) {
       break;
     case kMsgTrayIcon:
       OnTrayIconMessage(*this, message.lparam);
+      break;
+    case kMsgRecordingEnded:
+      if (OnRecordingEnded(message.wparam, message.lparam != 0)) RefreshStatusLine();
       break;
     case kMsgDownloadFinished:
       pending::OnDownloadFinished(message.wparam, message.lparam != 0);

@@ -49,7 +49,6 @@ void StartUpdateCheck() { NotBuilt("StartUpdateCheck"); }
 void StartYtDlpVersionCheck() { NotBuilt("StartYtDlpVersionCheck"); }
 
 void UnregisterHotkeys() { NotBuilt("UnregisterHotkeys"); }
-void StopRecording() { NotBuilt("StopRecording"); }
 bool ClearCacheOnExit() { return false; }
 void ClearYouTubeCache() { NotBuilt("ClearYouTubeCache"); }
 
@@ -67,10 +66,6 @@ bool IsVideoFullscreen() { return ThePlayerState().fullscreen; }
 VideoPlayback CurrentVideoPlayback() {
   return {video::PositionSeconds(), video::DurationSeconds(), video::IsPlaying(), video::IsPaused(),
           video::MediaTitle()};
-}
-bool IsRecording() {
-  LogNotBuiltOnce("IsRecording");
-  return false;
 }
 int UserHotkeyAction(int hotkey_id) { NotBuilt("UserHotkeyAction", std::to_string(hotkey_id)); return -1; }
 

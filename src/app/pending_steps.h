@@ -20,7 +20,6 @@ void StartYtDlpVersionCheck();
 
 // shutdown
 void UnregisterHotkeys();
-void StopRecording();
 bool ClearCacheOnExit();
 void ClearYouTubeCache();
 
@@ -46,7 +45,6 @@ struct VideoPlayback {
   std::string media_title;
 };
 VideoPlayback CurrentVideoPlayback();
-bool IsRecording();
 
 // Tests can see which pending steps ran, with their arguments ("PlayItem 0 1").
 void RecordCallsForTesting(bool on);

@@ -13,6 +13,7 @@
 #include "audio/audio.h"
 #include "engine/tag_lookup.h"
 #include "i18n/translate.h"
+#include "recording/recording.h"
 #include "player/player_state.h"
 #include "player/playlist.h"
 #include "storage/settings.h"
@@ -80,7 +81,7 @@ pending::VideoPlayback CurrentVideo() {
   return VideoSource() ? VideoSource()() : pending::CurrentVideoPlayback();
 }
 
-bool Recording() { return RecordingSource() ? RecordingSource()() : pending::IsRecording(); }
+bool Recording() { return RecordingSource() ? RecordingSource()() : IsRecording(); }
 
 void VideoTexts(StatusTexts& texts) {
   const pending::VideoPlayback video = CurrentVideo();

@@ -7,6 +7,8 @@
 #include "engine/seek_units.h"
 #include "engine/transport.h"
 #include "engine/volume_control.h"
+#include "app/status_line.h"
+#include "recording/recording.h"
 
 namespace kestrel {
 
@@ -44,5 +46,10 @@ void CommandSpeakTime(int id, std::int64_t) {
 
 void CommandCycleSeekUnit(int id, std::int64_t) { CycleSeekUnit(id == cmd::kPreviousSeekUnit ? -1 : +1); }
 void CommandSpeakSeekUnit(int, std::int64_t) { SpeakSeekUnit(); }
+
+void CommandToggleRecording(int, std::int64_t) {
+  ToggleRecording();
+  RefreshStatusLine();
+}
 
 }  // namespace kestrel

@@ -16,4 +16,7 @@ void CommandSpeakTime(int id, std::int64_t lparam);
 void CommandCycleSeekUnit(int id, std::int64_t lparam);
 void CommandSpeakSeekUnit(int id, std::int64_t lparam);
 
+// R: starts or stops recording what plays.
+void CommandToggleRecording(int id, std::int64_t lparam);
+
 }  // namespace kestrel

@@ -230,6 +230,10 @@ class EncoderSink {
   virtual void Finish() {}
 };
 Handle StartEncoder(Handle channel, std::unique_ptr<EncoderSink> sink);
+// An encoder that taps the chain at `priority` instead, like a DSP hook of that priority: it
+// receives the channel's own format at the source's rate, after the stages of higher priority
+// and before those of lower priority, the channel's rate and its volume.
+Handle StartEncoderInChain(Handle channel, std::unique_ptr<EncoderSink> sink, int priority);
 bool StopEncoder(Handle encoder);
 
 }  // namespace kestrel::audio

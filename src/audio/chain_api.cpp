@@ -50,7 +50,8 @@ bool RemoveFromChain(Handle handle, Handle part, bool want_effect) {
     std::lock_guard lock(channel->mutex);
     auto& chain = channel->chain;
     auto found = std::find_if(chain.begin(), chain.end(), [&](const ChainEntry& entry) {
-      return entry.handle == part && (entry.effect != nullptr) == want_effect;
+      return entry.handle == part && entry.encoder == nullptr &&
+             (entry.effect != nullptr) == want_effect;
     });
     if (found == chain.end()) return Fail(kErrorHandle);
     removed = std::move(*found);
@@ -77,16 +78,35 @@ Handle SetEffect(Handle handle, std::shared_ptr<Effect> effect, int priority) {
 
 bool RemoveEffect(Handle handle, Handle effect) { return RemoveFromChain(handle, effect, true); }
 
-Handle StartEncoder(Handle handle, std::unique_ptr<EncoderSink> sink) {
+namespace {
+
+Handle AddEncoder(Handle handle, std::unique_ptr<EncoderSink> sink, const int* priority) {
   if (!sink) return Fail(kErrorIllegalParam), 0;
   auto channel = FindChannel(handle);
   if (!channel) return 0;
   const Handle encoder = NewPartHandle(channel);
   if (encoder == 0) return 0;
   std::lock_guard lock(channel->mutex);
-  channel->encoders.push_back(EncoderEntry{encoder, std::move(sink)});
+  if (priority) {
+    auto& chain = channel->chain;
+    auto place = std::find_if(chain.begin(), chain.end(), [&](const ChainEntry& existing) {
+      return existing.priority < *priority;
+    });
+    chain.insert(place, ChainEntry{encoder, *priority, nullptr, nullptr, sink.get()});
+  }
+  channel->encoders.push_back(EncoderEntry{encoder, std::move(sink), priority != nullptr});
   ClearError();
   return encoder;
+}
+
+}  // namespace
+
+Handle StartEncoder(Handle handle, std::unique_ptr<EncoderSink> sink) {
+  return AddEncoder(handle, std::move(sink), nullptr);
+}
+
+Handle StartEncoderInChain(Handle handle, std::unique_ptr<EncoderSink> sink, int priority) {
+  return AddEncoder(handle, std::move(sink), &priority);
 }
 
 bool StopEncoder(Handle encoder) {
@@ -101,6 +121,7 @@ bool StopEncoder(Handle encoder) {
     if (found == encoders.end()) return Fail(kErrorHandle);
     sink = std::move(found->sink);
     encoders.erase(found);
+    std::erase_if(channel->chain, [&](const ChainEntry& entry) { return entry.handle == encoder; });
   }
   ForgetPartHandle(encoder);
   sink->Finish();

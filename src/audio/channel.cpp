@@ -86,7 +86,7 @@ void ToStereo(const float* in, int frames, int channels, float* out) {
 
 void FeedEncoders(Channel& channel, const float* samples, int frames, int sample_rate) {
   for (auto& encoder : channel.encoders) {
-    encoder.sink->Write(samples, frames, channel.format.channels, sample_rate);
+    if (!encoder.in_chain) encoder.sink->Write(samples, frames, channel.format.channels, sample_rate);
   }
 }
 
@@ -132,6 +132,8 @@ void RunChain(Channel& channel, float* samples, int frames) {
       entry.dsp(samples, frames, channel.format.channels, channel.format.sample_rate);
     } else if (entry.effect) {
       entry.effect->Process(samples, frames, channel.format.channels, channel.format.sample_rate);
+    } else if (entry.encoder) {
+      entry.encoder->Write(samples, frames, channel.format.channels, channel.format.sample_rate);
     }
   }
 }

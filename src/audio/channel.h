@@ -30,6 +30,7 @@ struct ChainEntry {
   int priority = 0;
   DspCallback dsp;
   std::shared_ptr<Effect> effect;
+  EncoderSink* encoder = nullptr;  // an encoder tapping the chain here (owned by `encoders`)
 };
 
 struct SyncEntry {
@@ -42,6 +43,7 @@ struct SyncEntry {
 struct EncoderEntry {
   Handle handle = 0;
   std::unique_ptr<EncoderSink> sink;
+  bool in_chain = false;  // fed by RunChain at its place rather than with the final output
 };
 
 class Channel {

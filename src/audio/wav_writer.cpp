@@ -110,6 +110,13 @@ bool WavWriter::PatchHeader() {
   return std::fseek(file_, kDataSizeOffset, SEEK_SET) == 0 && std::fwrite(value, 1, 4, file_) == 4;
 }
 
+bool WavWriter::RefreshHeader() {
+  if (!file_ || failed_) return false;
+  const bool ok = PatchHeader() && std::fseek(file_, 0, SEEK_END) == 0 && std::fflush(file_) == 0;
+  if (!ok) failed_ = true;
+  return ok;
+}
+
 bool WavWriter::Close() {
   if (!file_) return true;
   bool ok = !failed_ && PatchHeader();

@@ -23,6 +23,9 @@ class WavWriter {
             WavSampleFormat format = WavSampleFormat::kPcm16);
   // Appends frames of interleaved float (clipped to -1..1 for PCM). False after a write error.
   bool Write(const float* samples, std::int64_t frames);
+  // Patches the sizes for what was written so far and flushes, so a file that is never closed
+  // (the program killed, the power lost) still plays that far. False after a write error.
+  bool RefreshHeader();
   // Patches the sizes and closes. False when any write failed.
   bool Close();
 

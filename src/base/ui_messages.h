@@ -14,6 +14,10 @@ inline constexpr int kMsgCurrentItemChanged = kMsgUser + 4; // 1028
 inline constexpr int kMsgYouTubeCached = kMsgUser + 5;      // 1029, payload: video id
 inline constexpr int kMsgYouTubePage = kMsgUser + 6;        // 1030
 inline constexpr int kMsgTrayIcon = kMsgUser + 10;          // 1034, lparam: mouse message
+// A recording's file was closed (its stream freed, or the recording stopped); wparam: the
+// recording's number, lparam: 1 when every sample reached the file. Kestrel's own: the design
+// has no such message.
+inline constexpr int kMsgRecordingEnded = kMsgUser + 40;    // 1064
 inline constexpr int kMsgDownloadFinished = kMsgUser + 101; // 1125, wparam: id, lparam: 1/0
 inline constexpr int kMsgUpdateOffer = kMsgUser + 200;      // 1224, payload: update info
 inline constexpr int kMsgRunInstaller = kMsgUser + 201;     // 1225

@@ -14,6 +14,9 @@
 namespace kestrel {
 namespace {
 
+// The last id handed to the running effects through UpdateEffectParameter (Comp Gain).
+constexpr int kLastChainParameter = 25;
+
 // The tempo processor of the playing channel, or null when nothing plays through one.
 TempoProcessor* PlayingTempoProcessor() {
   if (ThePlayerState().output_stream == 0) return nullptr;
@@ -47,9 +50,10 @@ void ApplyToPlayback(int id, float value) {
                           value * state.sample_rate);
       break;
     default:
-      // Ids 4-37 are read from the array by the DSP effects. Handing a new value to a running
-      // reverb, echo, EQ or compressor, and the 3D mode and rear-speaker switches to the 3D
-      // processor, arrives with those effects in the DSP effect chain.
+      // Ids 4-25 are told to the running reverb, echo, EQ or compressor; stereo width and center
+      // cancel read theirs on every call. The 3D mode and rear-speaker switches reach the 3D
+      // processor once it is built.
+      if (id <= kLastChainParameter) UpdateEffectParameter(id);
       break;
   }
 }

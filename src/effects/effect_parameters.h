@@ -18,7 +18,8 @@ float GetEffectParameter(int id);
 //   2 Tempo   [Playback] Tempo, and the playing tempo processor unless the stream is live.
 //   3 Rate    [Playback] Rate, and the playing channel's frequency (rate × the source's sample
 //             rate) unless the stream is live.
-//   4-37      stored for the DSP effects, which read them from the array.
+//   4-25      stored, and the running DSP effect of the id reads its values again.
+//   26-37     stored for the DSP effects, which read them from the array.
 // Ids outside 0-37 and values that are not numbers (NaN, infinities) are ignored.
 void SetEffectParameter(int id, float value);
 

@@ -274,6 +274,8 @@ constexpr TranslationRow kRows[] = {
     {"OGG encoding failed.\nFalling back to WAV format.", nullptr, "L'encodage OGG a échoué.\nRepli sur le format WAV."},
     {"FLAC encoding failed.\nFalling back to WAV format.", nullptr, "L'encodage FLAC a échoué.\nRepli sur le format WAV."},
     {"Failed to start recording (error %d)", nullptr, "Impossible de démarrer l'enregistrement (erreur %d)"},
+    {"The recording could not be written whole: the disk may be full or too slow.", nullptr,
+     "L'enregistrement n'a pas pu être écrit en entier : le disque est peut-être plein ou trop lent."},
 
     // video announcements
     {"Fullscreen", nullptr, "Plein écran"},

@@ -137,6 +137,8 @@ constexpr TranslationRow kRows[] = {
     {"files loaded", nullptr, "fichiers chargés"},
     {"No audio files found", nullptr, "Aucun fichier audio trouvé"},
     {"Saved preset", nullptr, "Préréglage enregistré"},
+    {"The preset could not be saved: the settings file cannot be written.", nullptr,
+     "Le préréglage n'a pas pu être enregistré : le fichier de réglages ne peut pas être écrit."},
     {"(No presets saved)", nullptr, "(Aucun préréglage enregistré)"},
     {"&Delete preset", nullptr, "&Supprimer un préréglage"},
     {"&Save current as new preset...", nullptr, "&Enregistrer les réglages actuels comme nouveau préréglage..."},

@@ -185,13 +185,13 @@ TEST_F(ShellTest, TheDesktopsOpenerDecidesWhetherADocumentOpened) {
 
 TEST_F(ShellTest, CommandsNotBuiltYetOnlyLeaveALogLine) {
   DispatchCommand(cmd::kOptions);
-  DispatchCommand(cmd::kPresetLoadFirst + 3);
+  DispatchCommand(cmd::kToggleConvolution);
   DispatchCommand(4242);  // unknown: ignored
   EXPECT_TRUE(Spoken().empty());
   EXPECT_TRUE(boxes.empty());
   const std::string log = ReadWholeFile(LogPath());
   EXPECT_NE(log.find("[COMMAND] 103 (options dialog): not built yet"), std::string::npos);
-  EXPECT_NE(log.find("[COMMAND] 7003 (load an effect preset): not built yet"), std::string::npos);
+  EXPECT_NE(log.find("[COMMAND] 252 (toggle convolution reverb): not built yet"), std::string::npos);
   EXPECT_EQ(log.find("4242"), std::string::npos);
 }
 
@@ -259,8 +259,8 @@ TEST_F(ShellTest, ExitRunsTheShutdownOrderAndSavesTheSettings) {
   EXPECT_FALSE(HasUi());
   const auto calls = pending::TakeRecordedCalls();
   const auto position = [&](const char* step) { return std::find(calls.begin(), calls.end(), step) - calls.begin(); };
-  EXPECT_LT(position("UnregisterHotkeys"), position("StopRecording"));
-  EXPECT_LT(position("StopRecording"), position("TidyYouTubeState"));
+  // (Recording is stopped and the video engine shut down after these; their own tests show it.)
+  EXPECT_LT(position("UnregisterHotkeys"), position("TidyYouTubeState"));
   EXPECT_TRUE(std::filesystem::exists(SettingsFilePath()));
   const std::string log = ReadWholeFile(LogPath());
   EXPECT_NE(log.rfind("[EXIT] Kestrel logger stopped"), std::string::npos);

@@ -237,5 +237,89 @@ TEST_F(EffectPlaybackTest, TempoAndRateOfALiveStreamAreStoredButNotApplied) {
   ThePlayerState().is_live = false;
 }
 
+TEST_F(EffectPlaybackTest, TheDspKeysBuildAndRemoveEachEffectAndSayWhatTheyDid) {
+  OpenPaused();
+  // The reverb key goes round the four kinds; each kind replaces the one before.
+  const char* kinds[] = {"Reverb: Freeverb", "Reverb: DX8 Reverb", "Reverb: I3DL2 Reverb",
+                         "Reverb: Off"};
+  for (int i = 0; i < 4; ++i) {
+    ToggleDspEffect(kReverbEffect);
+    EXPECT_EQ(spoken_.TakeTexts().back(), kinds[i]);
+    EXPECT_EQ(TheSettings().reverb_algorithm, (i + 1) % 4);
+    EXPECT_EQ(DspEffectRunning(kReverbEffect), i < 3);
+  }
+  const char* names[] = {"", "Echo", "EQ", "Compressor", "Stereo Width", "Center Cancel"};
+  for (int index = kEchoEffect; index <= kCenterCancelEffect; ++index) {
+    ToggleDspEffect(index);
+    EXPECT_EQ(spoken_.TakeTexts().back(), std::string(names[index]) + " enabled");
+    EXPECT_TRUE(DspEffectRunning(index));
+    ToggleDspEffect(index);
+    EXPECT_EQ(spoken_.TakeTexts().back(), std::string(names[index]) + " disabled");
+    EXPECT_FALSE(DspEffectRunning(index));
+  }
+  // Switched on with no stream, an effect is built when media opens; stopping removes it and
+  // keeps it switched on.
+  CloseMedia();
+  SetDspEffectEnabled(kEchoEffect, true);
+  EXPECT_FALSE(DspEffectRunning(kEchoEffect));
+  OpenPaused();
+  EXPECT_TRUE(DspEffectRunning(kEchoEffect));
+  RemoveEffectChain();
+  EXPECT_FALSE(DspEffectRunning(kEchoEffect));
+  EXPECT_TRUE(TheSettings().dsp_echo);
+}
+
+TEST_F(EffectPlaybackTest, EachDspEffectActsOnWhatPlaysAndFollowsItsParametersWhilePlaying) {
+  OpenPaused();
+  const Heard plain = Measure(PlayWholeFile());
+  struct Case {
+    const char* name;
+    int effect;
+    int id;
+    float value;
+    double low, high;  // heard RMS relative to the untouched file
+  };
+  Case cases[] = {
+      // The mid band (1 kHz, 2.5 octaves wide) lifts or cuts 440 Hz by most of its gain.
+      {"EQ mid +12 dB", kEqEffect, 19, 12, 2.0, 4.0},
+      {"EQ mid -12 dB", kEqEffect, 19, -12, 0.25, 0.5},
+      {"EQ preamp -6 dB", kEqEffect, 17, -6, 0.49, 0.51},
+      // The same sine in both channels is all centre.
+      {"center cancel", kCenterCancelEffect, 27, 100, -1.0, 0.03},
+      // Filled in below from the file's level.
+      {"compressor", kCompressorEffect, 21, -40, 0, 0},
+  };
+  // The sine's peak P dB is P + 40 dB above a -40 dB threshold and comes out a quarter of that
+  // above it at 4:1.
+  const double peak_db = 20 * std::log10(plain.rms * std::sqrt(2.0));
+  const double compressed = std::pow(10.0, (-40 + (peak_db + 40) / 4 - peak_db) / 20);
+  cases[4].low = compressed * 0.97;
+  cases[4].high = compressed * 1.03;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetDspEffectEnabled(c.effect, true);
+    SetEffectParameter(c.id, c.value);  // to the running stage
+    const double level = Measure(PlayWholeFile()).rms / plain.rms;
+    EXPECT_GT(level, c.low);
+    EXPECT_LT(level, c.high);
+    // Switched off, the whole effect goes: the EQ's preamp and three bands together.
+    SetDspEffectEnabled(c.effect, false);
+    EXPECT_FALSE(DspEffectRunning(c.effect));
+    EXPECT_NEAR(Measure(PlayWholeFile()).rms / plain.rms, 1.0, 0.02);
+    SetEffectParameter(c.id, FindEffectParameter(c.id)->default_value);
+  }
+}
+
+TEST_F(EffectPlaybackTest, ParametersOfAnotherReverbKindChangeNothingHeard) {
+  OpenPaused();
+  SetReverbAlgorithm(1);
+  SetEffectParameter(4, 100);  // Freeverb all wet
+  const Heard freeverb = Measure(PlayWholeFile());
+  SetEffectParameter(9, 0);      // DX8 Reverb Mix: not the running kind
+  SetEffectParameter(7, 3000);
+  EXPECT_NEAR(Measure(PlayWholeFile()).rms / freeverb.rms, 1.0, 0.01);
+  SetReverbAlgorithm(0);
+}
+
 }  // namespace
 }  // namespace kestrel
