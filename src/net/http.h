@@ -41,6 +41,16 @@ inline constexpr const char* kUnsupportedSchemeText =
 std::string HttpGet(const std::string& url, const std::string& user, const std::string& password,
                     FetchReport* report = nullptr);
 
+// HttpGet's body as it came, undecoded, for callers that decode it by what it declares (feeds
+// naming their character set), with the charset parameter of the answer's Content-Type (as sent,
+// empty when none). Empty bytes on failure, as HttpGet.
+struct HttpBody {
+  std::string bytes;
+  std::string charset;
+};
+HttpBody HttpGetBody(const std::string& url, const std::string& user, const std::string& password,
+                     FetchReport* report = nullptr);
+
 // GET sending "Accept: */*" and the extra header lines given ("Name: value\r\n"...).
 std::string FetchText(const std::string& url, const std::string& extra_headers = {});
 
