@@ -24,6 +24,7 @@
 #include "base/ui_messages.h"
 #include "bookmarks/positions.h"
 #include "diag/logger.h"
+#include "downloads/download_manager.h"
 #include "effects/effect_parameters.h"
 #include "engine/audio_output.h"
 #include "engine/chapter_store.h"
@@ -41,6 +42,8 @@
 #include "playlist/playlist_manager_dialog.h"
 #include "playlist/recent_menu.h"
 #include "playlist/replace_playlist.h"
+#include "podcasts/add_podcast_dialog.h"
+#include "podcasts/podcast_work.h"
 #include "speech/speech.h"
 #include "storage/database.h"
 #include "storage/settings.h"
@@ -93,6 +96,7 @@ MainWindow::~MainWindow() {
 bool MainWindow::Create() {
   Shell().main_window = this;
   InstallQtUserSeams(this);  // the message boxes and pickers core code asks for
+  podcasts::InstallPodcastUserSeams();
   SetUiMessageSink([this](PostedMessage message) {
     QCoreApplication::postEvent(this, new PostedMessageEvent(std::move(message)));
   });
@@ -226,6 +230,7 @@ void MainWindow::Destroy() {
     CloseDatabase();
     video::ShutdownVideoEngine();
   }
+  CancelAllDownloads();
   StopLogger();
   FreeAudioOutput();
   if (pending::ClearCacheOnExit()) pending::ClearYouTubeCache();
@@ -388,7 +393,10 @@ void MainWindow::HandlePosted(PostedMessage& message) {
       if (OnRecordingEnded(message.wparam, message.lparam != 0)) RefreshStatusLine();
       break;
     case kMsgDownloadFinished:
-      pending::OnDownloadFinished(message.wparam, message.lparam != 0);
+      OnDownloadFinished(static_cast<int>(message.wparam), message.lparam != 0);
+      break;
+    case kMsgPodcastWorkDone:
+      podcasts::DeliverPodcastWork(std::move(message.payload));
       break;
     case kMsgUpdateOffer:
       if (message.payload) pending::ShowUpdateResult();

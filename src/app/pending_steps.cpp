@@ -54,9 +54,6 @@ void ClearYouTubeCache() { NotBuilt("ClearYouTubeCache"); }
 
 void ActivateYouTubeEffects(const std::string& video_id) { NotBuilt("ActivateYouTubeEffects", video_id); }
 void OnYouTubePageReady() { NotBuilt("OnYouTubePageReady"); }
-void OnDownloadFinished(unsigned long long id, bool success) {
-  NotBuilt("OnDownloadFinished", std::to_string(id) + (success ? " 1" : " 0"));
-}
 void ShowUpdateResult() { NotBuilt("ShowUpdateResult"); }
 void InstallUpdate() { NotBuilt("InstallUpdate"); }
 void CheckScheduledEvents() { NotBuilt("CheckScheduledEvents"); }

@@ -26,7 +26,6 @@ void ClearYouTubeCache();
 // messages and timers
 void ActivateYouTubeEffects(const std::string& video_id);
 void OnYouTubePageReady();
-void OnDownloadFinished(unsigned long long id, bool success);
 void ShowUpdateResult();
 void InstallUpdate();
 void CheckScheduledEvents();

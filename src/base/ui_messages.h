@@ -19,6 +19,7 @@ inline constexpr int kMsgTrayIcon = kMsgUser + 10;          // 1034, lparam: mou
 // has no such message.
 inline constexpr int kMsgRecordingEnded = kMsgUser + 40;    // 1064
 inline constexpr int kMsgDownloadFinished = kMsgUser + 101; // 1125, wparam: id, lparam: 1/0
+inline constexpr int kMsgPodcastWorkDone = kMsgUser + 102;  // 1126, payload: a podcast work answer
 inline constexpr int kMsgUpdateOffer = kMsgUser + 200;      // 1224, payload: update info
 inline constexpr int kMsgRunInstaller = kMsgUser + 201;     // 1225
 

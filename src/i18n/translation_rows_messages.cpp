@@ -324,6 +324,38 @@ constexpr TranslationRow kRows[] = {
     {"Favorites", nullptr, "Favoris"},
     {"Search", nullptr, "Rechercher"},
     {"Loading episodes", nullptr, nullptr},  // no French text: shown in English
+
+    // podcasts: subscriptions, OPML, search and episode downloads
+    {"Select a podcast first", nullptr, "Sélectionnez d'abord un podcast"},
+    {"Already subscribed or failed", nullptr, "Déjà abonné ou échec"},
+    {"Subscribed", nullptr, "Abonné"},
+    {"Loading preview", nullptr, "Chargement de l'aperçu"},
+    {"No episodes found", nullptr, "Aucun épisode trouvé"},
+    {"Please enter a feed URL.", nullptr, "Veuillez saisir l'URL d'un flux."},
+    {"Fetching feed", nullptr, "Récupération du flux"},
+    {"Unknown Podcast", nullptr, "Podcast inconnu"},
+    {"Podcast added", nullptr, "Podcast ajouté"},
+    {"Failed to fetch feed", nullptr, "Impossible de récupérer le flux"},
+    {"Podcast Fetch Failed", nullptr, "Échec de la récupération du podcast"},
+    {"Unsubscribe from \"", nullptr, "Se désabonner de \""},
+    {"Unsubscribe", nullptr, "Se désabonner"},
+    {"Unsubscribed", nullptr, "Désabonné"},
+    {"Import OPML", nullptr, "Importer un fichier OPML"},
+    {"Export OPML", nullptr, "Exporter un fichier OPML"},
+    {"OPML Files (*.opml;*.xml)", nullptr, "Fichiers OPML (*.opml;*.xml)"},
+    {"OPML Files (*.opml)", nullptr, "Fichiers OPML (*.opml)"},
+    {"No feeds found in file", nullptr, "Aucun flux trouvé dans le fichier"},
+    {"Importing feeds", nullptr, "Importation des flux"},
+    {"Imported %d feeds", nullptr, "%d flux importés"},
+    {"Imported %d feeds, %d skipped", nullptr, "%d flux importés, %d ignorés"},
+    {"No subscriptions to export", nullptr, "Aucun abonnement à exporter"},
+    {"Exported %d subscriptions", nullptr, "%d abonnements exportés"},
+    {"%d results", nullptr, "%d résultats"},
+    {"No results", nullptr, "Aucun résultat"},
+    {"Download complete", nullptr, "Téléchargement terminé"},
+    {"Download failed", nullptr, "Échec du téléchargement"},
+    {"%d complete, %d failed", nullptr, "%d terminés, %d en échec"},
+    {"%d downloads complete", nullptr, "%d téléchargements terminés"},
 };
 
 }  // namespace

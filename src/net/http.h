@@ -41,6 +41,16 @@ inline constexpr const char* kUnsupportedSchemeText =
 std::string HttpGet(const std::string& url, const std::string& user, const std::string& password,
                     FetchReport* report = nullptr);
 
+// HttpGet's body as it came, undecoded, for callers that decode it by what it declares (feeds
+// naming their character set), with the charset parameter of the answer's Content-Type (as sent,
+// empty when none). Empty bytes on failure, as HttpGet.
+struct HttpBody {
+  std::string bytes;
+  std::string charset;
+};
+HttpBody HttpGetBody(const std::string& url, const std::string& user, const std::string& password,
+                     FetchReport* report = nullptr);
+
 // GET sending "Accept: */*" and the extra header lines given ("Name: value\r\n"...).
 std::string FetchText(const std::string& url, const std::string& extra_headers = {});
 
@@ -52,6 +62,10 @@ std::string FetchTextSecure(const std::string& url);
 // The file appears only when whole; an existing file is replaced only then.
 bool DownloadToFile(const std::string& url, const std::filesystem::path& path,
                     const std::atomic<bool>& cancel);
+// The same for a file behind a login (a podcast added with credentials). The credentials are
+// sent only to the URL's own host, never to a host a redirection leads to.
+bool DownloadToFile(const std::string& url, const std::filesystem::path& path,
+                    const std::atomic<bool>& cancel, const std::string& user, const std::string& password);
 
 // Downloads following at most `redirections_left` redirections itself, calling `progress`
 // after each piece written. Fails on a status outside 2xx, an empty or short body, or a cancel.

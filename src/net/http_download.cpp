@@ -33,6 +33,8 @@ struct HopOptions {
   const std::atomic<bool>* cancel = nullptr;
   const ProgressCallback* progress = nullptr;
   bool empty_body_is_failure = false;
+  const std::string* user = nullptr;  // with `password`, when the transfer logs in
+  const std::string* password = nullptr;
 };
 
 struct HopResult {
@@ -109,6 +111,12 @@ HopResult DownloadHop(const std::string& url, PartFile& file, const HopOptions& 
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &state);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits.download_stall_seconds);
+  if (options.user && options.password) {
+    // libcurl keeps them to the first host: a redirection to a CDN does not carry them along.
+    curl_easy_setopt(e, CURLOPT_USERNAME, options.user->c_str());
+    curl_easy_setopt(e, CURLOPT_PASSWORD, options.password->c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+  }
   const CURLcode code = curl_easy_perform(e);
   if (code != CURLE_OK || state.refused) return result;
 
@@ -172,6 +180,11 @@ std::string SecureUrlFromLocation(const std::string& location) {
 
 bool DownloadToFile(const std::string& url, const std::filesystem::path& path,
                     const std::atomic<bool>& cancel) {
+  return DownloadToFile(url, path, cancel, {}, {});
+}
+
+bool DownloadToFile(const std::string& url, const std::filesystem::path& path,
+                    const std::atomic<bool>& cancel, const std::string& user, const std::string& password) {
   if (path.has_parent_path()) {
     std::error_code ignored;
     std::filesystem::create_directory(path.parent_path(), ignored);
@@ -179,6 +192,10 @@ bool DownloadToFile(const std::string& url, const std::filesystem::path& path,
   HopOptions options;
   options.automatic_redirects = Redirects::kFollowAny;
   options.cancel = &cancel;
+  if (!user.empty() || !password.empty()) {
+    options.user = &user;
+    options.password = &password;
+  }
   PartFile file(path);
   return DownloadHop(url, file, options).saved;
 }

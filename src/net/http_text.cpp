@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/text_scan.h"
+#include "base/utf8.h"
 #include "net/body_text.h"
 #include "net/http.h"
 #include "net/transfer.h"
@@ -59,21 +61,49 @@ std::string NetErrorText(std::uint32_t code) {
   return text;
 }
 
-std::string HttpGet(const std::string& url, const std::string& user, const std::string& password,
-                    FetchReport* report) {
+namespace {
+
+// The charset parameter of a Content-Type value ("text/xml; charset=ISO-8859-1"), unquoted.
+std::string CharsetOf(std::string_view content_type) {
+  const std::string lower = AsciiLower(content_type);
+  const std::size_t at = lower.find("charset=");
+  if (at == std::string::npos) return {};
+  std::string_view value = content_type.substr(at + 8);
+  value = value.substr(0, value.find(';'));
+  return std::string(Trim(value, " \t\""));
+}
+
+MemoryResult HttpGetResult(const std::string& url, const std::string& user,
+                           const std::string& password, FetchReport* report) {
   const bool known_scheme = url.starts_with("https://") || url.starts_with("http://");
   if (!known_scheme) {
     if (report) report->error_text = kUnsupportedSchemeText;
-    return {};
+    MemoryResult refused;
+    refused.code = CURLE_UNSUPPORTED_PROTOCOL;
+    return refused;
   }
   MemoryRequest request;
   request.url = url;
   request.with_credentials = !user.empty() || !password.empty();
   request.user = user;
   request.password = password;
-  const MemoryResult result = FetchIntoMemory(request);
+  MemoryResult result = FetchIntoMemory(request);
   if (report) FillReport(result, *report);
-  return TextOrEmpty(result);
+  return result;
+}
+
+}  // namespace
+
+std::string HttpGet(const std::string& url, const std::string& user, const std::string& password,
+                    FetchReport* report) {
+  return TextOrEmpty(HttpGetResult(url, user, password, report));
+}
+
+HttpBody HttpGetBody(const std::string& url, const std::string& user, const std::string& password,
+                     FetchReport* report) {
+  MemoryResult result = HttpGetResult(url, user, password, report);
+  if (!result.ok()) return {};
+  return {std::move(result.body), CharsetOf(result.content_type)};
 }
 
 std::string FetchText(const std::string& url, const std::string& extra_headers) {

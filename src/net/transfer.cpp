@@ -122,6 +122,10 @@ MemoryResult FetchIntoMemory(const MemoryRequest& request) {
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
   result.code = curl_easy_perform(e);
   result.status = ResponseStatus(e);
+  char* content_type = nullptr;
+  if (curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type) {
+    result.content_type = content_type;
+  }
   return result;
 }
 

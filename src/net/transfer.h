@@ -47,6 +47,7 @@ struct MemoryResult {
   bool over_cap = false;
   long status = 0;
   std::string body;
+  std::string content_type;  // the answer's Content-Type header, empty when it sent none
   bool ok() const { return code == CURLE_OK && !over_cap; }
 };
 

@@ -79,6 +79,10 @@ bool TouchSubscription(int id);  // last_updated = now
 std::vector<PodcastSubscription> ListSubscriptions();
 bool SetSubscriptionOrder(const std::vector<PodcastSubscription>& ordered);  // all or nothing
 bool ResetSubscriptionOrder();
+// The credentials a feed behind a login was added with; both empty removes them. They go with
+// their subscription when it is deleted.
+bool SetSubscriptionCredentials(int subscription_id, const std::string& user, const std::string& password);
+SubscriptionCredentials GetSubscriptionCredentials(int subscription_id);  // both empty when none
 
 // Scheduled events. `event.id`, `last_run` and `label` are not read by Add and Update.
 int AddScheduledEvent(const ScheduledEvent& event);

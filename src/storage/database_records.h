@@ -32,6 +32,12 @@ struct PodcastSubscription {
   int sort_order = 0;
 };
 
+// Kept in their own table (podcast_credentials), read only when a feed is fetched.
+struct SubscriptionCredentials {
+  std::string user;
+  std::string password;
+};
+
 struct ScheduledEvent {
   int id = 0;
   std::string name;

@@ -47,6 +47,15 @@ constexpr AddedColumn kAddedColumns[] = {
      "ALTER TABLE podcast_subscriptions ADD COLUMN sort_order INTEGER DEFAULT 0;"},
 };
 
+// A feed behind a login keeps its credentials here (never in the settings file); the trigger
+// drops them with their subscription.
+constexpr const char* kPodcastCredentials[] = {
+    "CREATE TABLE IF NOT EXISTS podcast_credentials (subscription_id INTEGER PRIMARY KEY, user_name "
+    "TEXT NOT NULL, password TEXT NOT NULL);",
+    "CREATE TRIGGER IF NOT EXISTS podcast_credentials_follow_subscription AFTER DELETE ON "
+    "podcast_subscriptions BEGIN DELETE FROM podcast_credentials WHERE subscription_id = old.id; END;",
+};
+
 constexpr const char* kSongHistoryTable =
     "CREATE TABLE IF NOT EXISTS song_history (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT "
     "NULL, timestamp INTEGER NOT NULL);";
@@ -117,6 +126,7 @@ int ApplySchema(sqlite3* db) {
       if (!HasColumn(db, added.table, added.column)) ExecOrLog(db, added.sql);
     }
     ExecOrLog(db, kSongHistoryTable);
+    for (const char* sql : kPodcastCredentials) ExecOrLog(db, sql);
     const std::string set_version =
         "PRAGMA user_version = " + std::to_string(kDatabaseSchemaVersion) + ";";
     result = Exec(db, set_version.c_str());

@@ -21,6 +21,8 @@
 #include "base/off_ui_thread.h"
 #include "base/post_to_ui.h"
 #include "base/ui_messages.h"
+#include "downloads/download_manager.h"
+#include "podcasts/podcast_work.h"
 #include "speech/speech.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -208,7 +210,22 @@ TEST_F(ShellTest, WorkerThreadsReachTheWindowThroughPostedMessages) {
   EXPECT_EQ(commands, std::vector<int>{cmd::kKeyboardHelp});
   const auto calls = pending::TakeRecordedCalls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "ActivateYouTubeEffects dQw4w9WgXcQ"), calls.end());
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "OnDownloadFinished 7 1"), calls.end());
+  // The download manager counts the report (download 7 was never queued, so nothing is said).
+  EXPECT_EQ(CurrentDownloadCounts().completed, 1);
+}
+
+TEST_F(ShellTest, PodcastWorkAnswersOnTheWindowsThreadByMessage) {
+  std::atomic<bool> answered{false};
+  std::thread::id answered_on;
+  podcasts::RunPodcastWork([&]() -> std::function<void()> {
+    return [&] {
+      answered_on = std::this_thread::get_id();
+      answered = true;
+    };
+  });
+  for (int i = 0; i < 400 && !answered; ++i) RunEventLoopFor(25);
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(answered_on, std::this_thread::get_id());
 }
 
 TEST_F(ShellTest, TimersRunAtTheirPeriods) {
