@@ -1,19 +1,27 @@
-// The audio layer's benchmarks, each timed against its peer program in the same run, Kestrel and
-// the peer interleaved round by round so the machine's load falls on both alike:
-//   decode path   file → tempo stream at tempo 0 → null device (fast clock), Play to end sync,
-//                 against `ffmpeg -threads 1 -i FILE -f null -`
-//   tempo path    the same at tempo +50%, against ffmpeg's decode plus `soundstretch` on the
-//                 decoded WAV, and against mpv with scaletempo2 at speed 1.5, untimed
-//   memory        resident memory while playing in real time, against `mpv --ao=null`
-// The decode path is also timed as a whole Kestrel process (start, open, play, exit), the way
-// the peers are timed.
-// Prints medians; exit status 0 when every target is met, 1 when one is missed, 2 when a
-// measurement could not run.
+// The audio benchmarks: the `kestrel` program timed as a whole process (start, every setting
+// read, the whole playing path, exit) against whole-process peers on the same 10-minute FLAC and
+// MP3, in paired rounds (Kestrel and the peer one after the other, the order alternating, so the
+// machine's load falls on both alike); each row's ratio is the median of the rounds' ratios and
+// the spread of those ratios is printed beside it.
+//   render, tempo 0     `kestrel --render /dev/null FILE` against `ffmpeg -threads 1 -i FILE
+//                       -f null -`
+//   render, tempo +50%  the same with [Playback] Tempo=50, against `ffmpeg -threads 1 -i FILE -f
+//                       wav - | soundstretch stdin stdout -tempo=50` (the same algorithm), and
+//                       against `mpv --no-config --load-scripts=no --ao=null --untimed
+//                       --af=scaletempo2 --speed=1.5`
+//   memory and CPU      `kestrel FILE` playing in real time (null device, offscreen) against
+//                       `mpv --no-config --load-scripts=no --ao=null FILE`: VmHWM, CPU time and
+//                       wake-ups (voluntary context switches of all threads) over the same time
+//   idle                each program left with nothing playing (Kestrel at the end of its
+//                       list, mpv paused at the end with --keep-open) for the idle time: CPU
+//                       time and wake-ups, against fixed limits
+// The library rows (the audio layer on the null device inside this program, without the
+// player's start-up) are kept for the breakdown and labelled "library:".
+// Exit status: 0 every target met, 1 one missed, 2 a measurement could not run.
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -25,16 +33,19 @@
 #include "audio/figures.h"
 #include "audio/kestrel_runs.h"
 #include "audio/peer_process.h"
+#include "audio/scratch_home.h"
 
 namespace kestrel::bench {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct Options {
-  std::filesystem::path cache = "bench-cache";
-  int rounds = 3;
-  double memory_seconds = 8;
-  std::string real_time_file;  // child mode: play in real time until killed
-  std::string fast_file;       // child mode: play at tempo 0 as fast as it goes, then exit
+  fs::path cache = "bench-cache";
+  fs::path kestrel;
+  int rounds = 5;
+  double memory_seconds = 10;
+  double idle_seconds = 30;
 };
 
 // Wall and CPU seconds of each round, by series name.
@@ -51,39 +62,50 @@ struct Samples {
     wall[series].push_back(wall_seconds);
     cpu[series].push_back(cpu_seconds);
   }
-  double WallMedian(const std::string& series) const { return MedianOf(wall, series); }
-  double CpuMedian(const std::string& series) const { return MedianOf(cpu, series); }
   static double MedianOf(const std::map<std::string, std::vector<double>>& values,
                          const std::string& series) {
     const auto found = values.find(series);
     return found == values.end() ? 0 : Median(found->second);
   }
+  // The ratio a / b of each round where both ran.
+  std::vector<double> PairRatios(const std::string& a, const std::string& b) const {
+    std::vector<double> ratios;
+    const auto ours = wall.find(a);
+    const auto theirs = wall.find(b);
+    if (ours == wall.end() || theirs == wall.end()) return ratios;
+    for (std::size_t i = 0; i < ours->second.size() && i < theirs->second.size(); ++i) {
+      if (theirs->second[i] > 0) ratios.push_back(ours->second[i] / theirs->second[i]);
+    }
+    return ratios;
+  }
 };
+
+bool ParseNumber(const std::string& value, double* number) {
+  const auto result = std::from_chars(value.data(), value.data() + value.size(), *number);
+  return result.ec == std::errc() && *number > 0;
+}
 
 bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     if (i + 1 >= argc) return false;
     const std::string value = argv[++i];
+    double number = 0;
     if (name == "--cache") {
       options->cache = value;
-    } else if (name == "--rounds") {
-      const auto result =
-          std::from_chars(value.data(), value.data() + value.size(), options->rounds);
-      if (result.ec != std::errc() || options->rounds < 1) return false;
-    } else if (name == "--memory-seconds") {
-      const auto result =
-          std::from_chars(value.data(), value.data() + value.size(), options->memory_seconds);
-      if (result.ec != std::errc() || options->memory_seconds <= 0) return false;
-    } else if (name == "--play-in-real-time") {
-      options->real_time_file = value;
-    } else if (name == "--play-fast") {
-      options->fast_file = value;
+    } else if (name == "--kestrel") {
+      options->kestrel = value;
+    } else if (name == "--rounds" && ParseNumber(value, &number)) {
+      options->rounds = static_cast<int>(number);
+    } else if (name == "--memory-seconds" && ParseNumber(value, &number)) {
+      options->memory_seconds = number;
+    } else if (name == "--idle-seconds" && ParseNumber(value, &number)) {
+      options->idle_seconds = number;
     } else {
       return false;
     }
   }
-  return true;
+  return options->rounds >= 1;
 }
 
 std::string LoadAverage() {
@@ -93,100 +115,165 @@ std::string LoadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
-std::string SelfExecutable() {
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).string();
-}
-
 std::vector<std::string> FfmpegDecode(const BenchInput& input) {
   return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
           "-threads", "1", "-i", input.file.string(), "-f", "null", "-"};
 }
 
-std::vector<std::string> Soundstretch(const BenchInput& input, const std::filesystem::path& out) {
-  return {"soundstretch", input.decoded_wav.string(), out.string(), "-tempo=50"};
+std::vector<std::string> FfmpegToWav(const BenchInput& input) {
+  return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1",
+          "-i", input.file.string(), "-c:a", "pcm_s16le", "-f", "wav", "-"};
 }
 
-std::vector<std::string> MpvScaletempo(const BenchInput& input) {
-  return {"mpv", "--no-config", "--no-terminal", "--no-video", "--ao=null",
-          "--ao-null-untimed", "--untimed", "--af=scaletempo2", "--speed=1.5",
-          input.file.string()};
+std::vector<std::string> Mpv(std::vector<std::string> options, const std::string& file) {
+  std::vector<std::string> argv = {"mpv", "--no-config", "--load-scripts=no", "--no-terminal",
+                                   "--no-video", "--ao=null"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(file);
+  return argv;
 }
 
-std::vector<std::string> MpvPlay(const std::string& file) {
-  return {"mpv", "--no-config", "--no-terminal", "--no-video", "--ao=null", file};
+// The environment a Kestrel run gets: its own home with these settings, no display, no speech.
+std::vector<std::string> KestrelEnvironment(const ScratchHome& home, const std::string& ini) {
+  home.WriteSettings(ini);
+  return home.Environment({"KESTREL_AUDIO=null", "QT_QPA_PLATFORM=offscreen",
+                           "KESTREL_SPEECH=file:/dev/null"});
 }
 
 // One round of the time measurements on one input; `kestrel_first` alternates the order.
-void TimeRound(const BenchInput& input, const std::filesystem::path& cache, bool kestrel_first,
+void TimeRound(const Options& options, const BenchInput& input, bool kestrel_first,
                Samples* samples) {
   const std::string& label = input.label;
-  auto kestrel_decode = [&] {
-    const PathRun run = PlayThroughLayer(input.file.string(), 0);
-    samples->Add("kestrel decode " + label, run.ok, run.wall_seconds, run.cpu_seconds);
-    samples->Add("kestrel open (not in decode) " + label, run.ok, run.open_seconds, 0);
+  const std::string kestrel = options.kestrel.string();
+  auto render = [&](int tempo, const std::string& series) {
+    ScratchHome home;
+    const TimedRun run =
+        RunTimed({kestrel, "--render", "/dev/null", input.file.string()},
+                 KestrelEnvironment(home, "[Playback]\nTempo=" + std::to_string(tempo) + "\n"));
+    samples->Add(series, run.ok, run.wall_seconds, run.cpu_seconds);
   };
   auto peer_decode = [&] {
     const TimedRun run = RunTimed(FfmpegDecode(input));
-    samples->Add("ffmpeg decode " + label, run.ok, run.wall_seconds, run.cpu_seconds);
-  };
-  // The same as a whole process timed like the peers: start, open, play, exit.
-  auto kestrel_process = [&] {
-    const TimedRun run = RunTimed({SelfExecutable(), "--play-fast", input.file.string()});
-    samples->Add("kestrel decode, whole process " + label, run.ok, run.wall_seconds,
-                 run.cpu_seconds);
-  };
-  auto kestrel_tempo = [&] {
-    const PathRun run = PlayThroughLayer(input.file.string(), 50);
-    samples->Add("kestrel tempo " + label, run.ok, run.wall_seconds, run.cpu_seconds);
+    samples->Add("ffmpeg -threads 1 " + label, run.ok, run.wall_seconds, run.cpu_seconds);
   };
   auto peer_tempo = [&] {
-    const std::filesystem::path out = cache / "soundstretch-out.wav";
-    const TimedRun stretch = RunTimed(Soundstretch(input, out));
-    std::error_code error;
-    std::filesystem::remove(out, error);
-    samples->Add("soundstretch " + label, stretch.ok, stretch.wall_seconds, stretch.cpu_seconds);
-    const TimedRun mpv = RunTimed(MpvScaletempo(input));
+    const TimedRun stretch = RunPipelineTimed(
+        FfmpegToWav(input), {"soundstretch", "stdin", "stdout", "-tempo=50"});
+    samples->Add("ffmpeg | soundstretch " + label, stretch.ok, stretch.wall_seconds,
+                 stretch.cpu_seconds);
+    const TimedRun mpv =
+        RunTimed(Mpv({"--ao-null-untimed", "--untimed", "--af=scaletempo2", "--speed=1.5"},
+                     input.file.string()));
     samples->Add("mpv scaletempo2 " + label, mpv.ok, mpv.wall_seconds, mpv.cpu_seconds);
   };
-  auto breakdown = [&] {
-    const PathRun decode = DecodeOnly(input.file.string());
-    samples->Add("source only " + label, decode.ok, decode.wall_seconds, decode.cpu_seconds);
+  auto library = [&] {
+    const PathRun decode = PlayThroughLayer(input.file.string(), 0);
+    samples->Add("library: decode " + label, decode.ok, decode.wall_seconds, decode.cpu_seconds);
+    const PathRun tempo = PlayThroughLayer(input.file.string(), 50);
+    samples->Add("library: tempo +50% " + label, tempo.ok, tempo.wall_seconds, tempo.cpu_seconds);
+    const PathRun source = DecodeOnly(input.file.string());
+    samples->Add("library: source only " + label, source.ok, source.wall_seconds,
+                 source.cpu_seconds);
     const PathRun stretch = DecodeAndStretch(input.file.string(), 50);
-    samples->Add("source+stretcher " + label, stretch.ok, stretch.wall_seconds,
+    samples->Add("library: source+stretcher " + label, stretch.ok, stretch.wall_seconds,
                  stretch.cpu_seconds);
   };
+  const auto ours = [&] {
+    render(0, "kestrel render tempo 0 " + label);
+    render(50, "kestrel render tempo +50% " + label);
+  };
   if (kestrel_first) {
-    kestrel_decode(), kestrel_process(), peer_decode(), kestrel_tempo(), peer_tempo(), breakdown();
+    ours(), peer_decode(), peer_tempo(), library();
   } else {
-    peer_decode(), kestrel_process(), kestrel_decode(), peer_tempo(), kestrel_tempo(), breakdown();
+    peer_decode(), peer_tempo(), ours(), library();
   }
 }
 
-// The composite peer of the tempo path: ffmpeg's decode and soundstretch of the same round.
-double DecodePlusStretchMedian(const std::map<std::string, std::vector<double>>& values,
-                               const std::string& label) {
-  const auto decode = values.find("ffmpeg decode " + label);
-  const auto stretch = values.find("soundstretch " + label);
-  if (decode == values.end() || stretch == values.end()) return 0;
-  std::vector<double> sums;
-  for (std::size_t i = 0; i < decode->second.size() && i < stretch->second.size(); ++i) {
-    sums.push_back(decode->second[i] + stretch->second[i]);
+struct PlayingFigures {
+  std::map<std::string, std::vector<double>> hwm, cpu, wakeups;
+  bool all_ran = true;
+};
+
+// Both players in real time on the FLAC, sampled from outside the same way.
+PlayingFigures MeasurePlaying(const Options& options, const BenchInput& flac) {
+  PlayingFigures figures;
+  for (int round = 0; round < options.rounds; ++round) {
+    std::cerr << "real-time round " << round + 1 << " of " << options.rounds << "\n";
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool kestrel_turn = (turn == 0) == (round % 2 == 0);
+      const std::string name = kestrel_turn ? "kestrel" : "mpv";
+      ScratchHome home;
+      const MemoryFigures sample =
+          kestrel_turn ? SampleMemory({options.kestrel.string(), flac.file.string()},
+                                      options.memory_seconds, KestrelEnvironment(home, ""), 1.0)
+                       : SampleMemory(Mpv({}, flac.file.string()), options.memory_seconds, {}, 1.0);
+      if (!sample.ok) {
+        std::cerr << "  " << name << " real-time sample failed\n";
+        figures.all_ran = false;
+        continue;
+      }
+      figures.hwm[name].push_back(sample.hwm_mib);
+      figures.cpu[name].push_back(sample.cpu_seconds);
+      figures.wakeups[name].push_back(static_cast<double>(sample.wakeups));
+    }
   }
-  return Median(sums);
+  return figures;
+}
+
+struct IdleFigures {
+  bool ok = false;
+  double cpu_percent = 0;
+  long wakeups = 0;
+};
+
+// A player left with nothing playing: a 2-second file played to its end, then `seconds` of
+// nothing.
+IdleFigures MeasureIdle(const std::vector<std::string>& argv,
+                        const std::vector<std::string>& environment, double seconds) {
+  const MemoryFigures sample = SampleMemory(argv, seconds, environment, 5.0);
+  return {sample.ok, 100.0 * sample.cpu_seconds / seconds, sample.wakeups};
+}
+
+FigureRow PairedRow(const Samples& samples, const std::string& measure, const std::string& ours,
+                    const std::string& theirs, double limit) {
+  FigureRow row{measure, "s", Samples::MedianOf(samples.wall, ours),
+                Samples::MedianOf(samples.wall, theirs), limit};
+  row.ratios = samples.PairRatios(ours, theirs);
+  row.measured = row.kestrel > 0 && row.peer > 0 && !row.ratios.empty();
+  const double peer_cpu = Samples::MedianOf(samples.cpu, theirs);
+  if (peer_cpu > 0) row.cpu_ratio = Samples::MedianOf(samples.cpu, ours) / peer_cpu;
+  return row;
+}
+
+// The ratio Kestrel / mpv of each round's pair of a real-time figure.
+FigureRow PlayingRow(const PlayingFigures& figures,
+                     const std::map<std::string, std::vector<double>>& values,
+                     const std::string& measure, const std::string& unit, double limit) {
+  const auto find = [&](const std::string& name) {
+    const auto found = values.find(name);
+    return found == values.end() ? std::vector<double>{} : found->second;
+  };
+  const std::vector<double> ours = find("kestrel"), theirs = find("mpv");
+  FigureRow row{measure, unit, Median(ours), Median(theirs), limit};
+  for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+    if (theirs[i] > 0) row.ratios.push_back(ours[i] / theirs[i]);
+  }
+  row.measured = figures.all_ran && !row.ratios.empty();
+  return row;
 }
 
 int Run(const Options& options) {
   BenchInput flac, mp3;
   if (!PrepareInputs(options.cache, &flac, &mp3)) return 2;
-  for (const char* program : {"ffmpeg", "soundstretch", "mpv"}) {
-    if (!ProgramExists(program)) {
-      std::cerr << program << " is not installed (scripts/install-deps installs it)\n";
-      return 2;
-    }
+  const fs::path short_file = options.cache / "tones-2s.flac";
+  if (!fs::exists(short_file)) {
+    std::vector<std::string> arguments = ToneSignalInput(2);
+    arguments.insert(arguments.end(), {"-c:a", "flac", "-sample_fmt", "s16"});
+    if (!RunFfmpegTo(arguments, short_file)) return 2;
   }
-  std::cout << "inputs: " << flac.file.string() << ", " << mp3.file.string() << " ("
-            << Fixed(kInputSeconds / 60, 0) << " min, 44.1 kHz stereo)\n";
+  std::cout << "kestrel: " << options.kestrel.string() << "\ninputs: " << flac.file.string()
+            << ", " << mp3.file.string() << " (" << Fixed(kInputSeconds / 60, 0)
+            << " min, 44.1 kHz stereo)\n";
   std::cout << "load average before: " << LoadAverage()
             << "; cores: " << sysconf(_SC_NPROCESSORS_ONLN) << "; rounds: " << options.rounds
             << "\n";
@@ -199,73 +286,76 @@ int Run(const Options& options) {
   for (int round = 0; round < options.rounds; ++round) {
     std::cerr << "round " << round + 1 << " of " << options.rounds << "\n";
     for (const BenchInput* input : {&flac, &mp3}) {
-      TimeRound(*input, options.cache, round % 2 == 0, &samples);
+      TimeRound(options, *input, round % 2 == 0, &samples);
     }
   }
   StopOutput();
+  const PlayingFigures playing = MeasurePlaying(options, flac);
 
-  // Memory: both players in real time, each sampled the same way from outside.
-  std::map<std::string, std::vector<double>> hwm, rss;
-  const std::vector<std::string> kestrel_player = {SelfExecutable(), "--play-in-real-time",
-                                                   flac.file.string()};
-  for (int round = 0; round < options.rounds; ++round) {
-    std::cerr << "memory round " << round + 1 << " of " << options.rounds << "\n";
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool kestrel_turn = (turn == 0) == (round % 2 == 0);
-      const std::string name = kestrel_turn ? "kestrel" : "mpv";
-      const MemoryFigures figures = SampleMemory(
-          kestrel_turn ? kestrel_player : MpvPlay(flac.file.string()), options.memory_seconds);
-      if (!figures.ok) {
-        std::cerr << "  " << name << " memory sample failed\n";
-        samples.all_ran = false;
-        continue;
-      }
-      hwm[name].push_back(figures.hwm_mib);
-      rss[name].push_back(figures.peak_rss_mib);
-    }
-  }
+  std::cerr << "idle: " << Fixed(options.idle_seconds, 0) << " s each\n";
+  ScratchHome idle_home;
+  const IdleFigures kestrel_idle =
+      MeasureIdle({options.kestrel.string(), short_file.string()},
+                  KestrelEnvironment(idle_home, ""), options.idle_seconds);
+  const IdleFigures mpv_idle =
+      MeasureIdle(Mpv({"--keep-open=yes"}, short_file.string()), {}, options.idle_seconds);
   std::cout << "load average after: " << LoadAverage() << "\n\n";
 
   std::vector<FigureRow> rows;
-  auto time_row = [&](const std::string& measure, const std::string& kestrel, double peer_seconds,
-                      double peer_cpu_seconds, double limit) {
-    FigureRow row{measure, "s", samples.WallMedian(kestrel), peer_seconds, limit};
-    row.measured = row.kestrel > 0 && peer_seconds > 0;
-    if (peer_cpu_seconds > 0) row.cpu_ratio = samples.CpuMedian(kestrel) / peer_cpu_seconds;
-    rows.push_back(row);
-  };
   for (const BenchInput* input : {&flac, &mp3}) {
     const std::string& label = input->label;
-    time_row("decode " + label + " vs ffmpeg -threads 1", "kestrel decode " + label,
-             samples.WallMedian("ffmpeg decode " + label),
-             samples.CpuMedian("ffmpeg decode " + label), 1.15);
+    rows.push_back(PairedRow(samples, "render " + label + " tempo 0 vs ffmpeg -threads 1",
+                             "kestrel render tempo 0 " + label, "ffmpeg -threads 1 " + label,
+                             1.05));
   }
   for (const BenchInput* input : {&flac, &mp3}) {
     const std::string& label = input->label;
-    time_row("decode " + label + " as a whole process vs ffmpeg",
-             "kestrel decode, whole process " + label, samples.WallMedian("ffmpeg decode " + label),
-             samples.CpuMedian("ffmpeg decode " + label), 1.15);
+    rows.push_back(PairedRow(samples, "render " + label + " tempo +50% vs ffmpeg | soundstretch",
+                             "kestrel render tempo +50% " + label,
+                             "ffmpeg | soundstretch " + label, 1.0));
+    rows.push_back(PairedRow(samples, "render " + label + " tempo +50% vs mpv scaletempo2",
+                             "kestrel render tempo +50% " + label, "mpv scaletempo2 " + label,
+                             0.5));
   }
-  for (const BenchInput* input : {&flac, &mp3}) {
-    const std::string& label = input->label;
-    time_row("tempo +50% " + label + " vs ffmpeg decode + soundstretch", "kestrel tempo " + label,
-             DecodePlusStretchMedian(samples.wall, label),
-             DecodePlusStretchMedian(samples.cpu, label), 1.0);
-    time_row("tempo +50% " + label + " vs mpv scaletempo2 untimed", "kestrel tempo " + label,
-             samples.WallMedian("mpv scaletempo2 " + label),
-             samples.CpuMedian("mpv scaletempo2 " + label), 0.5);
-  }
-  FigureRow memory{"memory VmHWM playing FLAC vs mpv (real time)", "MiB", Median(hwm["kestrel"]),
-                   Median(hwm["mpv"]), 1.0};
-  memory.measured = !hwm["kestrel"].empty() && !hwm["mpv"].empty();
-  rows.push_back(memory);
-  std::cout << "Medians of " << options.rounds
-            << " rounds (time: wall, Play to end sync for Kestrel, process start to exit for "
-               "the peers; memory: VmHWM after "
-            << Fixed(options.memory_seconds, 0) << " s of real-time playback):\n"
+  rows.push_back(PlayingRow(playing, playing.hwm, "memory VmHWM playing FLAC vs mpv", "MiB", 0.75));
+  rows.push_back(
+      PlayingRow(playing, playing.cpu, "CPU playing FLAC in real time vs mpv", "s", 1.0));
+  std::cout << "Whole processes; ratios are medians of " << options.rounds
+            << " paired rounds (spread: lowest-highest pair); real-time figures over "
+            << Fixed(options.memory_seconds, 0) << " s after 1 s of start-up:\n"
             << FigureTable(rows) << "\n";
 
-  // Every series in wall and CPU time, for the breakdown and for a loaded machine.
+  std::vector<std::vector<std::string>> real_time = {
+      {"player", "VmHWM MiB", "CPU s", "wake-ups"}};
+  for (const std::string name : {"kestrel", "mpv"}) {
+    const auto median = [&](const std::map<std::string, std::vector<double>>& values) {
+      const auto found = values.find(name);
+      return found == values.end() ? 0.0 : Median(found->second);
+    };
+    real_time.push_back({name, Fixed(median(playing.hwm), 1), Fixed(median(playing.cpu), 3),
+                         Fixed(median(playing.wakeups), 0)});
+  }
+  std::cout << "Playing in real time for " << Fixed(options.memory_seconds, 0)
+            << " s (medians):\n"
+            << TextTable(real_time) << "\n";
+
+  const auto idle_row = [&](const std::string& name, const IdleFigures& idle, bool judged) {
+    std::vector<std::string> row = {name, idle.ok ? Fixed(idle.cpu_percent, 3) : "-",
+                                    idle.ok ? std::to_string(idle.wakeups) : "-"};
+    if (judged) {
+      row.push_back(idle.ok && idle.cpu_percent < 0.05 && idle.wakeups < 100 ? "pass" : "FAIL");
+    } else {
+      row.push_back("(peer)");
+    }
+    return row;
+  };
+  std::cout << "Idle (nothing playing) for " << Fixed(options.idle_seconds, 0)
+            << " s; target: under 0.05% CPU and fewer than 100 wake-ups:\n"
+            << TextTable({{"player", "CPU %", "wake-ups", "result"},
+                          idle_row("kestrel", kestrel_idle, true),
+                          idle_row("mpv --keep-open", mpv_idle, false)})
+            << "\n";
+
   std::vector<std::vector<std::string>> detail = {
       {"series", "wall median s", "cpu median s", "wall samples s"}};
   for (const auto& [series, values] : samples.wall) {
@@ -274,27 +364,20 @@ int Run(const Options& options) {
       if (!all.empty()) all += ' ';
       all += Fixed(value, 3);
     }
-    detail.push_back(
-        {series, Fixed(samples.WallMedian(series), 3), Fixed(samples.CpuMedian(series), 3), all});
+    detail.push_back({series, Fixed(Samples::MedianOf(samples.wall, series), 3),
+                      Fixed(Samples::MedianOf(samples.cpu, series), 3), all});
   }
-  std::cout << "Every series (Kestrel's CPU time is the whole process: decoder, update thread, "
-               "null device):\n"
+  std::cout << "Every series (library: the audio layer inside this program, on the null device "
+               "at full speed, Play to the end sync; its CPU time is this whole process):\n"
             << TextTable(detail) << "\n";
-  std::vector<std::vector<std::string>> memory_detail = {
-      {"player", "VmHWM median MiB", "peak VmRSS median MiB"}};
-  for (const std::string name : {"kestrel", "mpv"}) {
-    memory_detail.push_back({name, Fixed(Median(hwm[name]), 1), Fixed(Median(rss[name]), 1)});
-  }
-  std::cout << TextTable(memory_detail) << "\n";
-  std::cout << "The device callback never allocates or waits for a lock: "
-               "tests/audio/mix_callback_test.cpp (kestrel_audio_callback_tests).\n";
   std::cout.flush();
 
-  if (!samples.all_ran) return 2;
+  if (!samples.all_ran || !kestrel_idle.ok) return 2;
   for (const FigureRow& row : rows) {
     if (!row.measured) return 2;
-    if (row.kestrel / row.peer > row.limit) return 1;
+    if (row.Ratio() > row.limit) return 1;
   }
+  if (!(kestrel_idle.cpu_percent < 0.05 && kestrel_idle.wakeups < 100)) return 1;
   return 0;
 }
 
@@ -304,18 +387,25 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   kestrel::bench::Options options;
   if (!kestrel::bench::ParseOptions(argc, argv, &options)) {
-    std::cerr << "usage: kestrel_audio_bench [--cache DIR] [--rounds N] [--memory-seconds S]\n";
+    std::cerr << "usage: kestrel_audio_bench [--cache DIR] [--kestrel PATH] [--rounds N] "
+                 "[--memory-seconds S] [--idle-seconds S]\n";
     return 2;
   }
-  setenv("KESTREL_AUDIO", "null", 1);  // the layer and the memory child use the null devices
-  if (!options.real_time_file.empty()) {
-    return kestrel::bench::PlayInRealTime(options.real_time_file);
+  if (options.kestrel.empty()) {
+    std::error_code error;
+    options.kestrel =
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "kestrel";
   }
-  if (!options.fast_file.empty()) {
-    if (!kestrel::bench::StartFastNullOutput()) return 2;
-    const bool ok = kestrel::bench::PlayThroughLayer(options.fast_file, 0).ok;
-    kestrel::bench::StopOutput();
-    return ok ? 0 : 3;
+  if (!std::filesystem::exists(options.kestrel)) {
+    std::cerr << "no kestrel program at " << options.kestrel << "\n";
+    return 2;
   }
+  for (const char* program : {"ffmpeg", "soundstretch", "mpv"}) {
+    if (!kestrel::bench::ProgramExists(program)) {
+      std::cerr << program << " is not installed (scripts/install-deps installs it)\n";
+      return 2;
+    }
+  }
+  setenv("KESTREL_AUDIO", "null", 1);  // the library rows use the null devices
   return kestrel::bench::Run(options);
 }

@@ -43,18 +43,28 @@ std::string TextTable(const std::vector<std::vector<std::string>>& rows) {
   return out;
 }
 
+double FigureRow::Ratio() const {
+  if (!ratios.empty()) return Median(ratios);
+  return peer > 0 ? kestrel / peer : 0;
+}
+
 std::string FigureTable(const std::vector<FigureRow>& rows) {
   std::vector<std::vector<std::string>> cells = {
-      {"measure", "Kestrel", "peer", "ratio", "target", "result", "cpu ratio"}};
+      {"measure", "Kestrel", "peer", "ratio", "spread", "target", "result", "cpu ratio"}};
   for (const FigureRow& row : rows) {
     if (!row.measured || row.peer <= 0) {
-      cells.push_back({row.measure, "-", "-", "-", "<= " + Fixed(row.limit, 2), "NOT RUN"});
+      cells.push_back({row.measure, "-", "-", "-", "-", "<= " + Fixed(row.limit, 2), "NOT RUN"});
       continue;
     }
-    const double ratio = row.kestrel / row.peer;
+    const double ratio = row.Ratio();
+    std::string spread = "-";
+    if (!row.ratios.empty()) {
+      const auto [low, high] = std::minmax_element(row.ratios.begin(), row.ratios.end());
+      spread = Fixed(*low, 3) + "-" + Fixed(*high, 3);
+    }
     const int decimals = row.unit == "s" ? 3 : 1;
     cells.push_back({row.measure, Fixed(row.kestrel, decimals) + " " + row.unit,
-                     Fixed(row.peer, decimals) + " " + row.unit, Fixed(ratio, 3),
+                     Fixed(row.peer, decimals) + " " + row.unit, Fixed(ratio, 3), spread,
                      "<= " + Fixed(row.limit, 2), ratio <= row.limit ? "pass" : "FAIL",
                      row.cpu_ratio >= 0 ? Fixed(row.cpu_ratio, 3) : "-"});
   }

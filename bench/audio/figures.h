@@ -20,10 +20,15 @@ struct FigureRow {
   double limit = 0;       // the largest ratio kestrel / peer that passes
   double cpu_ratio = -1;  // the same ratio in CPU time, when measured (informative)
   bool measured = false;  // false: something did not run; printed as such
+  // The ratio of each round's pair (Kestrel and the peer timed one after the other): when
+  // given, the ratio judged is their median, and their spread is printed beside it.
+  std::vector<double> ratios;
+
+  double Ratio() const;
 };
 
-// measure | Kestrel | peer | ratio | target | result | cpu ratio, as a fixed-width text table.
-// The result is judged on the ratio (wall time or memory).
+// measure | Kestrel | peer | ratio | spread | target | result | cpu ratio, as a fixed-width
+// text table. The result is judged on the ratio (wall time or memory).
 std::string FigureTable(const std::vector<FigureRow>& rows);
 
 // A plain table with a header row; columns as wide as their longest cell.

@@ -136,16 +136,4 @@ PathRun DecodeAndStretch(const std::string& file, float tempo_percent) {
   return run;
 }
 
-int PlayInRealTime(const std::string& file) {
-  audio::SetNullDeviceSpeed(1);
-  if (!audio::InitOutput(1, kMixRate)) return 2;
-  const audio::Handle channel = OpenTempoChannel(file, 0);
-  if (channel == 0 || !audio::Play(channel, false)) return 3;
-  while (audio::IsActive(channel) == audio::ActiveState::kPlaying) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  audio::FreeOutput();
-  return 0;
-}
-
 }  // namespace kestrel::bench

@@ -2,8 +2,9 @@
 
 #include <string>
 
-// Kestrel's side of the benchmarks: the whole channel path on the null device, and the same
-// work without the layer (the decoder alone, the decoder and stretcher alone) for a breakdown.
+// The library rows of the benchmarks: the audio layer's channel path on the null device inside
+// the benchmark program, and the same work without the layer (the decoder alone, the decoder and
+// stretcher alone), for a breakdown of what the whole `kestrel` process spends.
 namespace kestrel::bench {
 
 struct PathRun {
@@ -26,9 +27,5 @@ PathRun DecodeOnly(const std::string& file);
 
 // The decoder and the stretcher alone, without channels: CreateTempoSource over OpenFileSource.
 PathRun DecodeAndStretch(const std::string& file, float tempo_percent);
-
-// Child mode for the memory figure: plays the file through a tempo stream at tempo 0 on the
-// null device in real time until killed (or the end). Returns the exit status.
-int PlayInRealTime(const std::string& file);
 
 }  // namespace kestrel::bench

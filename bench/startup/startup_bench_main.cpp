@@ -1,11 +1,12 @@
 // Start-up: `kestrel FILE` from process start to the first non-silent sample its null device
 // hands out, against mpv from process start to the first non-silent sample it hands to its audio
 // output, on a 30-second FLAC and MP3. Kestrel runs on the null device in real time, offscreen,
-// with speech captured to /dev/null; mpv with --no-config --no-terminal --no-video and its PCM
-// output writing into a FIFO this program reads (mpv's null output offers no point to observe,
-// the PCM output does the same work and shows the first sample handed to it). Every start gets
-// fresh home and XDG folders. One untimed warm-up round, then the rounds interleaved, Kestrel
-// and mpv taking turns to go first; medians are compared.
+// with speech captured to /dev/null; mpv with --no-config --load-scripts=no --no-terminal
+// --no-video and its PCM output writing into a FIFO this program reads (mpv's null output offers
+// no point to observe, the PCM output does the same work and shows the first sample handed to
+// it). Every start gets fresh home and XDG folders. One untimed warm-up round, then the rounds
+// interleaved, Kestrel and mpv taking turns to go first; the ratio judged is the median of the
+// rounds' ratios.
 //
 //   kestrel_startup_bench [--cache DIR] [--kestrel PATH] [--rounds N]
 //
@@ -29,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Kestrel no slower than mpv.
-constexpr double kTargetRatio = 1.0;
+// Kestrel at most 0.8 of mpv's time (with its scripts off).
+constexpr double kTargetRatio = 0.8;
 
 struct Options {
   fs::path cache = "bench-cache";
@@ -145,6 +146,9 @@ int Main(int argc, char** argv) {
     row.kestrel = Median(values.kestrel);
     row.peer = Median(values.mpv);
     row.limit = kTargetRatio;
+    for (std::size_t i = 0; i < values.kestrel.size() && i < values.mpv.size(); ++i) {
+      row.ratios.push_back(values.kestrel[i] / values.mpv[i]);
+    }
     row.measured = static_cast<int>(values.kestrel.size()) == options.rounds &&
                    static_cast<int>(values.mpv.size()) == options.rounds;
     rows.push_back(row);
@@ -152,12 +156,13 @@ int Main(int argc, char** argv) {
     runs.push_back({input.label, "mpv", Runs(values.mpv)});
   }
   std::cout << "Start-up: process start to first audio; medians of " << options.rounds
-            << " interleaved rounds (peer: mpv --ao=pcm into a FIFO)\n\n"
+            << " interleaved rounds (peer: mpv --no-config --load-scripts=no --ao=pcm into a "
+               "FIFO; ratio: median of the rounds' ratios)\n\n"
             << FigureTable(rows) << "\n"
             << TextTable(runs);
   if (!all_ran) return 2;
   for (const FigureRow& row : rows) {
-    if (row.kestrel / row.peer > row.limit) return 1;
+    if (row.Ratio() > row.limit) return 1;
   }
   return 0;
 }

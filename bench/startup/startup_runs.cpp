@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/scratch_home.h"
+
 extern char** environ;
 
 namespace kestrel::bench {
@@ -36,58 +38,6 @@ std::int64_t MonotonicNs() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
-
-// A fresh temp folder holding the run's home and XDG folders; removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "kestrel-startup-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code error;
-    if (!root_.empty()) fs::remove_all(root_, error);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  bool ok() const { return !root_.empty(); }
-  const fs::path& root() const { return root_; }
-
-  // The parent's environment with HOME, KESTREL_HOME and the XDG folders moved into this folder
-  // and `extra` ("NAME=value") added; each folder made.
-  std::vector<std::string> Environment(const std::vector<std::string>& extra) const {
-    const std::vector<std::pair<std::string, std::string>> folders = {
-        {"HOME", "home"},          {"KESTREL_HOME", "kestrel-home"},
-        {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-        {"XDG_STATE_HOME", "state"},   {"XDG_CACHE_HOME", "cache"},
-        {"XDG_RUNTIME_DIR", "runtime"}};
-    std::vector<std::string> replaced;
-    std::vector<std::string> environment;
-    for (const auto& [name, folder] : folders) {
-      const fs::path path = root_ / folder;
-      std::error_code error;
-      fs::create_directories(path, error);
-      chmod(path.c_str(), 0700);  // XDG_RUNTIME_DIR must be private
-      environment.push_back(name + "=" + path.string());
-      replaced.push_back(name);
-    }
-    for (const std::string& setting : extra) {
-      environment.push_back(setting);
-      replaced.push_back(setting.substr(0, setting.find('=')));
-    }
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string setting = *entry;
-      const std::string name = setting.substr(0, setting.find('='));
-      if (std::find(replaced.begin(), replaced.end(), name) == replaced.end())
-        environment.push_back(setting);
-    }
-    return environment;
-  }
-
- private:
-  fs::path root_;
-};
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -164,7 +114,7 @@ bool ReadMark(const fs::path& mark, std::int64_t* nanoseconds) {
 }  // namespace
 
 StartupRun StartKestrel(const fs::path& kestrel, const fs::path& file) {
-  Scratch scratch;
+  ScratchHome scratch;
   if (!scratch.ok()) return {false, 0, "no temp folder"};
   const fs::path mark = scratch.root() / "first-audio";
   const fs::path output = scratch.root() / "output.txt";
@@ -189,7 +139,7 @@ StartupRun StartKestrel(const fs::path& kestrel, const fs::path& file) {
 }
 
 StartupRun StartMpv(const fs::path& file) {
-  Scratch scratch;
+  ScratchHome scratch;
   if (!scratch.ok()) return {false, 0, "no temp folder"};
   const fs::path fifo = scratch.root() / "first-audio.pcm";
   const fs::path output = scratch.root() / "output.txt";
@@ -202,7 +152,8 @@ StartupRun StartMpv(const fs::path& file) {
     return {false, 0, "could not open the FIFO"};
   }
   std::int64_t start_ns = 0;
-  const pid_t child = Spawn({"mpv", "--no-config", "--no-terminal", "--no-video", "--ao=pcm",
+  const pid_t child = Spawn({"mpv", "--no-config", "--load-scripts=no", "--no-terminal",
+                             "--no-video", "--ao=pcm",
                              "--ao-pcm-waveheader=no", "--ao-pcm-file=" + fifo.string(),
                              file.string()},
                             scratch.Environment({}), output, &start_ns);

@@ -20,7 +20,7 @@ struct StartupRun {
 // time of its first non-silent mix there. Ended with SIGTERM once the mark is read.
 StartupRun StartKestrel(const std::filesystem::path& kestrel, const std::filesystem::path& file);
 
-// `mpv --no-config --no-terminal --no-video --ao=pcm --ao-pcm-waveheader=no
+// `mpv --no-config --load-scripts=no --no-terminal --no-video --ao=pcm --ao-pcm-waveheader=no
 // --ao-pcm-file=FIFO FILE`, the FIFO made and held open by this process: the moment the first
 // non-zero byte can be read from it is mpv's first non-silent sample handed to its audio output.
 // Ended with SIGTERM once that byte is read.

@@ -11,6 +11,7 @@
 #include "app/key_router.h"
 #include "app/main_window.h"
 #include "app/pending_steps.h"
+#include "app/render_mode.h"
 #include "app/screen_reader_probe.h"
 #include "app/terminal_output.h"
 #include "app/termination_signals.h"
@@ -83,6 +84,9 @@ void PrepareVideoForGivenVideos(const std::vector<std::string>& items) {
 
 int RunKestrel(int argc, char** argv) {
   if (const auto exit_code = AnswerInformationOptions(argc, argv, std::cout)) return *exit_code;
+  if (const std::optional<RenderRequest> render = FindRenderRequest(argc, argv)) {
+    return RunRender(*render);  // no window, no hand-over: the file, then the end
+  }
   UseOffscreenWithoutDisplay();
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   std::setlocale(LC_NUMERIC, "C");  // numbers in files and libmpv are always written with a point

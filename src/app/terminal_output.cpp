@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: kestrel [FILE|FOLDER|PLAYLIST|URL]...\n"
+    "       kestrel --render OUT.wav FILE|FOLDER|PLAYLIST|URL...\n"
     "A media player for blind and visually impaired people: driven from the keyboard, it\n"
     "answers by speech through the screen reader (Orca).\n"
     "\n"
@@ -21,6 +22,13 @@ constexpr std::string_view kUsage =
     "  URL         an http:// or https:// address: an internet stream or a file on the web\n"
     "  Arguments that name nothing existing are skipped. When Kestrel already runs, the items\n"
     "  go to it (with none, it comes to the front) and this start ends.\n"
+    "  --render OUT.wav FILE...\n"
+    "              play the items once through, with the settings in force (tempo,\n"
+    "              effects, volume), as fast as the machine goes, into the WAV file\n"
+    "              OUT.wav (16-bit, 44.1 kHz stereo) instead of the sound card, then end:\n"
+    "              status 0 at the end of the list, 1 when nothing could be played,\n"
+    "              2 when OUT.wav could not be written. No window, no speech, and\n"
+    "              nothing is saved. OUT.wav may be /dev/null.\n"
     "  -h, --help  print this help and end\n"
     "  --version   print the version and end\n"
     "  Qt's own options (for example -platform offscreen) are taken too.\n"

@@ -83,6 +83,18 @@ bool AdvanceNullDevice(double seconds);
 // this file from now until FreeOutput or another call; an empty path stops writing.
 bool SetNullDeviceRecording(const std::string& wav_path);
 
+// ---- rendering (headless runs: scripts, tests, benchmarks) ---------------------------------
+
+// From the next InitOutput on, the layer offers one device besides the no-sound device, in
+// place of the sound card or the null devices: "Render to file" (driver "render"), which writes
+// the final mix to `wav_path` (16-bit PCM WAV at the mix rate) as fast as the playing channels
+// supply it. Its time passes only while something plays, and a channel that is late is waited
+// for, so the file holds exactly what was played, without gaps. The file is created when output
+// starts (InitOutput fails with kErrorFileOpen when it cannot be) and finished by
+// SetNullDeviceRecording("") (false when a write failed) or FreeOutput. An empty path returns
+// to the usual devices.
+void SetRenderOutput(const std::string& wav_path);
+
 // ---- channels ------------------------------------------------------------------------------
 
 enum StreamFlag : std::uint32_t {

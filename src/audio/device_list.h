@@ -7,7 +7,7 @@
 // real (or null) devices follow from 1.
 namespace kestrel::audio {
 
-enum class DeviceKind { kNoSound, kNull, kSdl };
+enum class DeviceKind { kNoSound, kNull, kSdl, kRender };
 
 struct DeviceEntry {
   std::string name;
@@ -15,7 +15,8 @@ struct DeviceEntry {
   bool enabled = true;
   bool is_default = false;
   DeviceKind kind = DeviceKind::kNoSound;
-  std::string backend_name;  // the name SDL opens; empty for the system default
+  std::string backend_name;  // the name SDL opens (empty for the system default); the
+                             // renderer's file
 };
 
 // True when KESTREL_AUDIO=null asks for the null devices instead of the sound card.

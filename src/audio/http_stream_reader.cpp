@@ -12,6 +12,7 @@
 
 #include "audio/audio_error.h"
 #include "base/text_scan.h"
+#include "base/thread_name.h"
 #include "base/utf8.h"
 #include "net/transfer.h"
 
@@ -142,7 +143,10 @@ bool HttpStreamReader::Start(const std::string& url) {
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpStreamReader::OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
   if (curl_multi_add_handle(transfer_->multi.get(), easy) != CURLM_OK) return false;
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    NameThisThread("kestrel-http");
+    Run();
+  });
   return true;
 }
 

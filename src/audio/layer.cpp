@@ -1,5 +1,6 @@
 #include "audio/layer.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "audio/audio_error.h"
@@ -82,6 +83,20 @@ std::atomic<std::uint64_t> mix_output_calls{0};
 bool InsideMixOutput() { return inside_mix_output; }
 std::uint64_t MixOutputCalls() { return mix_output_calls.load(); }
 
+std::uint64_t UpdatePasses() {
+  Layer& layer = TheLayer();
+  std::lock_guard lock(layer.update_mutex);
+  return layer.update_passes;
+}
+
+std::uint64_t DeviceWakeups() { return TheLayer().device_wakeups.load(); }
+
+bool UpdateThreadParked() {
+  Layer& layer = TheLayer();
+  std::lock_guard lock(layer.update_mutex);
+  return layer.update_parked;
+}
+
 void MixOutput(float* out, int frames) {
   Layer& layer = TheLayer();
   inside_mix_output = true;
@@ -116,6 +131,56 @@ MixReadiness CheckMixReadiness(int frames) {
     }
   }
   return any_playing ? MixReadiness::kReady : MixReadiness::kNothingPlaying;
+}
+
+int FramesLeftToMix(int frames) {
+  Layer& layer = TheLayer();
+  std::int64_t left = 0;
+  for (auto& slot : layer.mix_slots) {
+    Channel* channel = slot.load();
+    if (!channel || channel->state.load() != static_cast<int>(PlayState::kPlaying)) continue;
+    if (channel->drained.load()) continue;
+    if (!channel->source_ended.load()) return frames;
+    left = std::max(left, std::min<std::int64_t>(frames, channel->ring.buffered_frames()));
+  }
+  return static_cast<int>(left);
+}
+
+bool UpdateThreadNeeded() {
+  Layer& layer = TheLayer();
+  const std::int64_t low_water =
+      static_cast<std::int64_t>(layer.buffer_ms.load()) * layer.mix_rate.load() / 2000;
+  for (auto& slot : layer.mix_slots) {
+    Channel* channel = slot.load();
+    if (!channel || channel->state.load() != static_cast<int>(PlayState::kPlaying)) continue;
+    if (channel->drained.load()) {
+      if (!channel->end_reported.load()) return true;
+      continue;
+    }
+    if (!channel->source_ended.load() && channel->ring.buffered_frames() < low_water) return true;
+  }
+  return false;
+}
+
+std::uint64_t PlayRequestsSeen() {
+  Layer& layer = TheLayer();
+  std::lock_guard lock(layer.update_mutex);
+  return layer.play_requests;
+}
+
+void SleepUntilPlayRequested(std::uint64_t seen, const std::atomic<bool>& stop) {
+  Layer& layer = TheLayer();
+  std::unique_lock lock(layer.update_mutex);
+  layer.play_wake.wait(lock, [&] { return layer.play_requests != seen || stop.load(); });
+}
+
+void WakeSleepingDevices() {
+  Layer& layer = TheLayer();
+  {
+    std::lock_guard lock(layer.update_mutex);
+    ++layer.play_requests;
+  }
+  layer.play_wake.notify_all();
 }
 
 void WaitForUpdatePass(int timeout_ms) {

@@ -50,6 +50,13 @@ struct Layer {
   // Signalled after every update pass, for the null device's fast clock.
   std::condition_variable data_ready;
   std::uint64_t update_passes = 0;
+  // While nothing plays the update thread sleeps without a deadline (parked) and the null
+  // devices sleep on play_wake until a Play, a seek or their own stop: an idle player never
+  // wakes. play_requests counts the wake-ups, so a device cannot miss one.
+  bool update_parked = false;
+  std::condition_variable play_wake;
+  std::uint64_t play_requests = 0;
+  std::atomic<std::uint64_t> device_wakeups{0};  // turns of a device's own thread
 
   // Configuration (SetConfig), kept across FreeOutput.
   std::atomic<int> buffer_ms{500};
@@ -99,8 +106,22 @@ void MixOutput(float* out, int frames);
 // What the null device's fast clock waits for before mixing `frames` frames.
 enum class MixReadiness { kNothingPlaying, kReady, kWaitingForData };
 MixReadiness CheckMixReadiness(int frames);
+// How many of `frames` the playing channels can fill now, for a device that lets time pass only
+// while something plays: fewer than `frames` only when every playing channel's source has ended
+// and its ring holds less (0 once all of them are empty), so the end of what plays is not
+// padded with silence.
+int FramesLeftToMix(int frames);
 // Waits until the update thread has made another pass (or the time-out passed).
 void WaitForUpdatePass(int timeout_ms);
+// Whether a device that mixes on its own clock should wake the update thread now: a playing
+// channel's ring is below half its target, or its last block has been heard. Waking it by need
+// instead of after every mix keeps an untimed run from handing off between threads per block.
+bool UpdateThreadNeeded();
+// For devices with a thread of their own: the play requests seen so far, and a sleep until the
+// next one (or until `stop`, which the device sets before calling WakeSleepingDevices).
+std::uint64_t PlayRequestsSeen();
+void SleepUntilPlayRequested(std::uint64_t seen, const std::atomic<bool>& stop);
+void WakeSleepingDevices();
 
 // Waits until no mix call that could have seen a removed slot is still running.
 void WaitForMixCallsToLeave();

@@ -13,6 +13,7 @@
 
 #include "audio/audio_error.h"
 #include "audio/layer.h"
+#include "base/thread_name.h"
 
 namespace kestrel::audio {
 
@@ -24,8 +25,8 @@ constexpr auto kStallPatience = std::chrono::milliseconds(200);
 // The stepped clock waits longer: a test has asked for exactly this much sound, and a loaded
 // machine may take a while to decode it.
 constexpr auto kSteppedStallPatience = std::chrono::seconds(10);
-// How often the stepped clock looks at the stop flag while no frames are handed out.
-constexpr auto kSteppedIdleWait = std::chrono::milliseconds(20);
+// The renderer waits for a late channel as long as it takes: what it writes is all of the sound.
+constexpr auto kRenderPatience = std::chrono::hours(24);
 
 // For start-up measurements: with KESTREL_MARK_FIRST_AUDIO=PATH set, the first mix handed out
 // that holds a non-silent sample writes the CLOCK_MONOTONIC time in nanoseconds, and a newline,
@@ -52,7 +53,8 @@ void MarkFirstAudio(const float* samples, std::size_t count) {
 
 }  // namespace
 
-NullDevice::NullDevice(int mix_rate) : mix_rate_(mix_rate) {}
+NullDevice::NullDevice(int mix_rate, std::string render_path)
+    : mix_rate_(mix_rate), render_path_(std::move(render_path)) {}
 
 NullDevice::~NullDevice() {
   Stop();
@@ -64,13 +66,23 @@ bool NullDevice::Start() {
   buffer_.assign(static_cast<std::size_t>(std::max(kFastChunkFrames, mix_rate_ / 100)) *
                      kOutputChannels,
                  0.0f);
+  if (!render_path_.empty() && !SetRecording(render_path_)) return false;
   stop_ = false;
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    NameThisThread(render_path_.empty() ? "kestrel-null-out" : "kestrel-render");
+    Run();
+  });
   return true;
 }
 
 void NullDevice::Stop() {
   stop_ = true;
+  {
+    Layer& layer = TheLayer();
+    std::lock_guard lock(layer.null_step_mutex);  // a stepped clock waiting for frames
+  }
+  TheLayer().null_step_changed.notify_all();
+  WakeSleepingDevices();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -102,6 +114,26 @@ void NullDevice::Mix(int frames) {
   MixOutput(buffer_.data(), frames);
   MarkFirstAudio(buffer_.data(), static_cast<std::size_t>(frames) * kOutputChannels);
   Record(buffer_.data(), frames);
+  if (UpdateThreadNeeded()) WakeUpdateThread();
+}
+
+void NullDevice::MixWhenReady(std::chrono::milliseconds patience) {
+  const std::uint64_t requests = PlayRequestsSeen();
+  if (WaitForData(kFastChunkFrames, patience) == MixReadiness::kNothingPlaying) {
+    SleepUntilPlayRequested(requests, stop_);
+    return;
+  }
+  if (stop_) return;
+  // The renderer's file ends where the sound does; a null device mixes whole chunks, as a
+  // sound card would.
+  const int frames = render_path_.empty() ? kFastChunkFrames : FramesLeftToMix(kFastChunkFrames);
+  if (frames > 0) {
+    Mix(frames);
+    return;
+  }
+  // Every playing channel has handed out its last frame: this mix only tells them so (they
+  // drain and their end is reported); no time passes and nothing is recorded.
+  MixOutput(buffer_.data(), kFastChunkFrames);
   WakeUpdateThread();
 }
 
@@ -110,7 +142,7 @@ void NullDevice::MixHandedOutFrames() {
   int frames = 0;
   {
     std::unique_lock lock(layer.null_step_mutex);
-    layer.null_step_changed.wait_for(lock, kSteppedIdleWait, [&] {
+    layer.null_step_changed.wait(lock, [&] {
       return stop_ || !layer.null_stepped || layer.null_frames_due > 0;
     });
     if (stop_ || !layer.null_stepped || layer.null_frames_due == 0) return;
@@ -134,22 +166,31 @@ void NullDevice::Run() {
   Clock::time_point pace_start;
   std::int64_t paced_frames = 0;
   while (!stop_) {
+    TheLayer().device_wakeups.fetch_add(1, std::memory_order_relaxed);
+    if (!render_path_.empty()) {
+      MixWhenReady(kRenderPatience);
+      continue;
+    }
     if (TheLayer().null_stepped.load()) {
       paced_speed = -1;
       MixHandedOutFrames();
       continue;
     }
     const double speed = TheLayer().null_speed.load();
-    int frames = real_time_chunk;
+    const int frames = real_time_chunk;
     if (speed <= 0) {
       paced_speed = speed;
-      frames = kFastChunkFrames;
-      if (WaitForData(frames, kStallPatience) == MixReadiness::kNothingPlaying) {
-        WaitForUpdatePass(20);
+      MixWhenReady(kStallPatience);
+      continue;
+    }
+    {
+      const std::uint64_t requests = PlayRequestsSeen();
+      if (CheckMixReadiness(frames) == MixReadiness::kNothingPlaying) {
+        // Nothing to hear: no clock to keep. The pace starts afresh when something plays.
+        SleepUntilPlayRequested(requests, stop_);
+        paced_speed = -1;
         continue;
       }
-      if (stop_) continue;
-    } else {
       if (speed != paced_speed) {
         paced_speed = speed;
         pace_start = Clock::now();

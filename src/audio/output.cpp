@@ -21,6 +21,9 @@ std::mutex output_mutex;
 
 std::unique_ptr<OutputDevice> MakeDevice(const DeviceEntry& entry, int mix_rate) {
   if (entry.kind == DeviceKind::kSdl) return CreateSdlDevice(entry, mix_rate);
+  if (entry.kind == DeviceKind::kRender) {
+    return std::make_unique<NullDevice>(mix_rate, entry.backend_name);
+  }
   return std::make_unique<NullDevice>(mix_rate);
 }
 
@@ -166,6 +169,7 @@ void SetNullDeviceStepped() {
     layer.null_frames_due = 0;
   }
   layer.null_step_changed.notify_all();
+  WakeSleepingDevices();  // a device asleep while nothing played now keeps the stepped time
 }
 
 bool AdvanceNullDevice(double seconds) {

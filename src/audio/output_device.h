@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,14 @@ class OutputDevice {
   // Stops; when it returns, no mix call is running or will run.
   virtual void Stop() = 0;
   virtual double LatencyMs() const = 0;
+  // Called on the update thread when nothing has played for a moment, and again before
+  // something plays: a sound card is let go meanwhile, so the sound server sees no stream. False
+  // from Resume when output could not start again (it is asked again).
+  virtual void Suspend() {}
+  virtual bool Resume() { return true; }
+  // How long output stays open after the last channel stopped before Suspend: long enough for
+  // the step from one item to the next. Devices without a sound server need none.
+  virtual std::chrono::milliseconds IdleGrace() const { return std::chrono::milliseconds(0); }
   // Only the null devices record; the others refuse.
   virtual bool SetRecording(const std::string& /*wav_path*/) { return false; }
 };

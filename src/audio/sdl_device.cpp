@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "audio/audio_error.h"
@@ -37,6 +38,41 @@ class SdlDevice : public OutputDevice {
   bool Start() override {
     std::lock_guard lock(sdl_mutex);
     if (!EnsureSdlAudioLocked()) return false;
+    if (!OpenLocked()) return false;
+    ++open_devices;
+    started_ = true;
+    return true;
+  }
+
+  void Stop() override {
+    std::lock_guard lock(sdl_mutex);
+    if (!started_ || stopped_) return;
+    stopped_ = true;
+    if (device_ != 0) SDL_CloseAudioDevice(device_);  // returns once the callback has finished
+    device_ = 0;
+    --open_devices;
+  }
+
+  // An idle player closes its stream; SDL's audio stays up (open_devices still counts this
+  // device), so opening again is quick.
+  void Suspend() override {
+    std::lock_guard lock(sdl_mutex);
+    if (!started_ || stopped_ || device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+
+  bool Resume() override {
+    std::lock_guard lock(sdl_mutex);
+    if (!started_ || stopped_ || device_ != 0) return true;
+    return OpenLocked();
+  }
+
+  double LatencyMs() const override { return latency_ms_; }
+  std::chrono::milliseconds IdleGrace() const override { return std::chrono::seconds(2); }
+
+ private:
+  bool OpenLocked() {
     SDL_AudioSpec wanted{};
     wanted.freq = mix_rate_;
     wanted.format = AUDIO_F32SYS;
@@ -49,23 +85,11 @@ class SdlDevice : public OutputDevice {
     device_ = SDL_OpenAudioDevice(backend_name_.empty() ? nullptr : backend_name_.c_str(), 0,
                                   &wanted, &obtained, 0);
     if (device_ == 0) return Fail(kErrorInit);
-    ++open_devices;
     latency_ms_ = obtained.freq > 0 ? 1000.0 * obtained.samples / obtained.freq : 0.0;
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
-  void Stop() override {
-    if (device_ == 0) return;
-    std::lock_guard lock(sdl_mutex);
-    SDL_CloseAudioDevice(device_);  // returns once the callback has finished
-    device_ = 0;
-    --open_devices;
-  }
-
-  double LatencyMs() const override { return latency_ms_; }
-
- private:
   static void Callback(void*, Uint8* stream, int length) {
     MixOutput(reinterpret_cast<float*>(stream),
               length / static_cast<int>(sizeof(float) * kOutputChannels));
@@ -73,8 +97,10 @@ class SdlDevice : public OutputDevice {
 
   std::string backend_name_;
   int mix_rate_;
-  SDL_AudioDeviceID device_ = 0;
-  double latency_ms_ = 0;
+  SDL_AudioDeviceID device_ = 0;  // 0 while suspended
+  bool started_ = false;
+  bool stopped_ = false;
+  std::atomic<double> latency_ms_{0};
 };
 
 }  // namespace

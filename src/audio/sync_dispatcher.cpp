@@ -5,13 +5,18 @@
 #include <mutex>
 #include <thread>
 
+#include "base/thread_name.h"
+
 namespace kestrel::audio {
 
 namespace {
 
 class SyncThread {
  public:
-  SyncThread() : thread_([this] { Run(); }) {}
+  SyncThread() : thread_([this] {
+    NameThisThread("kestrel-sync");
+    Run();
+  }) {}
 
   void Post(std::function<void()> task) {
     {

@@ -1,14 +1,22 @@
 // The update thread: keeps every playing channel's ring filled `BufferMs` ahead, and notices
-// when a channel's last block has been heard.
+// when a channel's last block has been heard. While nothing plays it sleeps until asked, and
+// lets a sound card go after a moment, so an idle player costs nothing.
 #include <algorithm>
 #include <chrono>
 
 #include "audio/layer.h"
 #include "audio/sync_dispatcher.h"
+#include "base/thread_name.h"
 
 namespace kestrel::audio {
 
 namespace {
+
+OutputDevice* DeviceInUse() {
+  Layer& layer = TheLayer();
+  std::lock_guard lock(layer.mutex);
+  return layer.device.get();  // lives until after this thread has been joined
+}
 
 // The channel's output has been heard to the end: it stops, and its end syncs run.
 void ReportEnd(const std::shared_ptr<Channel>& channel) {
@@ -22,9 +30,11 @@ void ReportEnd(const std::shared_ptr<Channel>& channel) {
 }
 
 void UpdateLoop() {
+  NameThisThread("kestrel-update");
   Layer& layer = TheLayer();
   std::vector<std::shared_ptr<Channel>> channels;
   channels.reserve(16);
+  bool device_suspended = false;
   for (;;) {
     {
       std::lock_guard lock(layer.mutex);
@@ -34,8 +44,10 @@ void UpdateLoop() {
     const std::int64_t target =
         static_cast<std::int64_t>(layer.buffer_ms.load()) * mix_rate / 1000;
     double wait_ms = layer.update_period_ms.load();
+    bool any_playing = false;
     for (const auto& channel : channels) {
       if (channel->state.load() != static_cast<int>(PlayState::kPlaying)) continue;
+      any_playing = true;
       if (channel->drained.load()) {
         if (!channel->end_reported.exchange(true)) ReportEnd(channel);
         continue;
@@ -51,12 +63,35 @@ void UpdateLoop() {
       }
     }
     channels.clear();
+    if (any_playing && device_suspended) {
+      OutputDevice* device = DeviceInUse();
+      device_suspended = device && !device->Resume();  // tried again next pass when it fails
+    }
 
     std::unique_lock lock(layer.update_mutex);
     ++layer.update_passes;
     layer.data_ready.notify_all();
-    layer.update_wake.wait_for(lock, std::chrono::duration<double, std::milli>(wait_ms),
-                               [&] { return layer.update_stop || layer.update_requested; });
+    const auto asked = [&] { return layer.update_stop || layer.update_requested; };
+    if (any_playing) {
+      layer.update_wake.wait_for(lock, std::chrono::duration<double, std::milli>(wait_ms), asked);
+    } else {
+      // Nothing plays: Play, a seek or a setting wakes this thread; no period does.
+      if (!device_suspended) {
+        lock.unlock();
+        OutputDevice* device = DeviceInUse();
+        const auto grace = device ? device->IdleGrace() : std::chrono::milliseconds(0);
+        lock.lock();
+        if (!layer.update_wake.wait_for(lock, grace, asked)) {
+          lock.unlock();
+          if (device) device->Suspend();
+          device_suspended = true;
+          lock.lock();
+        }
+      }
+      layer.update_parked = true;
+      layer.update_wake.wait(lock, asked);
+      layer.update_parked = false;
+    }
     if (layer.update_stop) return;
     layer.update_requested = false;
   }
@@ -90,8 +125,10 @@ void WakeUpdateThread() {
   {
     std::lock_guard lock(layer.update_mutex);
     layer.update_requested = true;
+    ++layer.play_requests;
   }
   layer.update_wake.notify_all();
+  layer.play_wake.notify_all();
 }
 
 }  // namespace kestrel::audio

@@ -11,6 +11,7 @@
 #include "audio/ffmpeg_source.h"
 #include "audio/http_stream_reader.h"
 #include "audio/source_events.h"
+#include "base/thread_name.h"
 #include "base/url_schemes.h"
 #include "base/utf8.h"
 
@@ -69,7 +70,10 @@ class UrlSource final : public Source {
     // A title, or a small body whole, may have arrived while the decoder was being opened.
     if (reader_->MetaBlock()) meta_pending_ = true;
     if (reader_->Complete() && !hls_) download_complete_ = true;
-    thread_ = std::thread([this] { DecodeLoop(); });
+    thread_ = std::thread([this] {
+      NameThisThread("kestrel-decode");
+      DecodeLoop();
+    });
   }
 
   ~UrlSource() override {

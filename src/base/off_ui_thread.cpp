@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/thread_name.h"
+
 namespace kestrel {
 namespace {
 
@@ -66,6 +68,7 @@ void RunWhileUiAnswers(std::function<void()> work) {
   const UiWaitLoop loop = InstalledLoop();  // a copy: the loop may be replaced while we wait
   shared->wake = loop.wake;
   std::thread worker([shared, work = std::move(work)] {
+    NameThisThread("kestrel-work");
     work();
     shared->Signal(shared->done);
   });
@@ -79,6 +82,7 @@ bool RunUnlessCalledOff(std::function<void(const std::atomic<bool>& called_off)>
   shared->wake = loop.wake;
   PendingWork().push_back(shared);
   std::thread([shared, work = std::move(work)] {
+    NameThisThread("kestrel-work");
     work(shared->called_off);
     shared->Signal(shared->done);
   }).detach();

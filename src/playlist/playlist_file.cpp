@@ -42,7 +42,20 @@ std::string WithSystemSeparators(std::string resolved, std::string_view entry) {
   return Exists(converted) ? converted : resolved;
 }
 
+// An entry ending in a media extension names a file by its form alone, so the file system is not
+// asked: a list of 100,000 songs would otherwise cost as many lookups, slow on a cold cache or a
+// network share. Any other entry may name a folder, which stands for the files under it.
+bool MayBeFolder(const std::string& path) {
+  if (!path.empty() && path.back() == '/') return true;
+  const std::string extension = ExtensionOf(path);
+  if (extension.empty()) return true;
+  const auto table = MediaExtensionTable();
+  return std::none_of(table.begin(), table.end(),
+                      [&](const MediaExtensionRow& row) { return row.extension == extension; });
+}
+
 bool IsFolder(const std::string& path) {
+  if (!MayBeFolder(path)) return false;
   std::error_code error;
   return fs::is_directory(path, error);
 }

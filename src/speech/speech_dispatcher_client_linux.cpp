@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/thread_name.h"
 #include "speech/speech_dispatcher_client.h"
 
 namespace kestrel {
@@ -132,6 +133,7 @@ std::shared_ptr<PendingOpen> StartOpen(const SpeechdApi& api, bool autospawn) {
     }
   }
   std::thread([api, pending, address, autospawn] {
+    NameThisThread("kestrel-speech");
     sigset_t pipe;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/thread_name.h"
+
 extern char** environ;
 
 namespace kestrel {
@@ -108,6 +110,7 @@ void OpenWithDesktop(const std::filesystem::path& file, OpenFailed failed) {
   // nothing reaches a window that may be gone by then.
   auto answer = std::make_shared<OpenerAnswer>();
   std::thread([answer, opener, file] {
+    NameThisThread("kestrel-opener");
     std::string failure = RunOpener(opener, file);
     std::lock_guard lock(answer->mutex);
     answer->failure = std::move(failure);
