@@ -314,10 +314,16 @@ TEST_F(EffectPlaybackTest, ParametersOfAnotherReverbKindChangeNothingHeard) {
   OpenPaused();
   SetReverbAlgorithm(1);
   SetEffectParameter(4, 100);  // Freeverb all wet
-  const Heard freeverb = Measure(PlayWholeFile());
+  // The energy of everything played: a reverb's level changes over the file, so a window that
+  // moves with the silence mixed before the file starts would not compare.
+  const auto energy = [](const test::WavContents& wav) {
+    const double rms = test::Rms(wav, 0, 0, wav.frames());
+    return rms * rms * static_cast<double>(wav.frames());
+  };
+  const double freeverb = energy(PlayWholeFile());
   SetEffectParameter(9, 0);      // DX8 Reverb Mix: not the running kind
   SetEffectParameter(7, 3000);
-  EXPECT_NEAR(Measure(PlayWholeFile()).rms / freeverb.rms, 1.0, 0.01);
+  EXPECT_NEAR(energy(PlayWholeFile()) / freeverb, 1.0, 0.01);
   SetReverbAlgorithm(0);
 }
 
