@@ -10,6 +10,7 @@
 
 #include "tempo/fft.h"
 #include "tempo/spectral_stretch.h"
+#include "tempo/support/peak_frequency.h"
 
 namespace kestrel {
 namespace {
@@ -42,29 +43,6 @@ std::vector<float> Stretch(SpectralStretch& engine, const std::vector<float>& in
     output.insert(output.end(), out_block.begin(), out_block.end());
   }
   return output;
-}
-
-// The frequency of the strongest partial of samples [first, first + 16384), from the FFT peak
-// refined by a parabola through the log magnitudes around it.
-double PeakFrequency(const std::vector<float>& samples, std::size_t first) {
-  constexpr int kSize = 16384;
-  RealFft fft(kSize);
-  std::vector<float> windowed(kSize);
-  for (int i = 0; i < kSize; ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kSize);
-    windowed[static_cast<std::size_t>(i)] = static_cast<float>(w * samples[first + static_cast<std::size_t>(i)]);
-  }
-  std::vector<RealFft::Complex> spectrum(kSize / 2 + 1);
-  fft.Forward(windowed.data(), spectrum.data());
-  int best = 1;
-  for (int k = 1; k < kSize / 2; ++k) {
-    if (std::abs(spectrum[static_cast<std::size_t>(k)]) > std::abs(spectrum[static_cast<std::size_t>(best)])) best = k;
-  }
-  const double a = std::log(std::abs(spectrum[static_cast<std::size_t>(best - 1)]) + 1e-12);
-  const double b = std::log(std::abs(spectrum[static_cast<std::size_t>(best)]) + 1e-12);
-  const double c = std::log(std::abs(spectrum[static_cast<std::size_t>(best + 1)]) + 1e-12);
-  const double offset = 0.5 * (a - c) / (a - 2 * b + c);
-  return (best + offset) * kRate / kSize;
 }
 
 TEST(SpectralStretch, AtRatioOneTheOutputIsTheInputDelayedByTheLatency) {
@@ -105,7 +83,7 @@ TEST(SpectralStretch, TranspositionMovesASineByTheRequestedInterval) {
     engine.SetTransposeSemitones(semitones, 0);
     const std::vector<float> output = Stretch(engine, input, 1.0);
     const double expected = 440 * std::pow(2.0, semitones / 12.0);
-    EXPECT_NEAR(PeakFrequency(output, kRate / 2), expected, expected * 0.005);
+    EXPECT_NEAR(test::PeakFrequency(output, kRate / 2, kRate), expected, expected * 0.005);
   }
 }
 
@@ -117,7 +95,7 @@ TEST(SpectralStretch, StretchingKeepsThePitchAndGivesTheRequestedLength) {
     engine.Configure(1, kBlock, kInterval, false);
     const std::vector<float> output = Stretch(engine, input, ratio);
     EXPECT_NEAR(static_cast<double>(output.size()), input.size() / ratio, input.size() / ratio * 0.01);
-    EXPECT_NEAR(PeakFrequency(output, output.size() / 2 - 8192), 523.25, 523.25 * 0.005);
+    EXPECT_NEAR(test::PeakFrequency(output, output.size() / 2 - 8192, kRate), 523.25, 523.25 * 0.005);
     // The output has reached the input less the latency, whatever the ratio.
     const double reached = engine.NextOutputInputPosition();
     EXPECT_NEAR(reached, static_cast<double>(input.size()) - engine.InputLatency() - engine.OutputLatency(),
