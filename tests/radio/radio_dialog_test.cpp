@@ -261,6 +261,14 @@ TEST_F(RadioDialogTest, SearchFindsStationsAndTheCountryFollowsTheProvider) {
                                                        "Caf\xC3\xA9 Jazz \\\"Nuit\\\" (France)"}));
     EXPECT_EQ(results.currentRow(), 0);
     EXPECT_EQ(dialog.focusWidget(), &results);
+    results.setCurrentRow(1);
+    SendKey(results, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "http://stations.kestrel.test/cafe");
+    EXPECT_EQ(JoinSpoken(Spoken()), "URL copied");
+    results.setCurrentRow(0);
+    SendKey(results, Qt::Key_Return);  // its address is the stream itself
+    EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{"http://stations.kestrel.test/klassik.mp3"}));
+    Spoken();
 
     SearchFor(dialog, "TuneIn", "", "Germany");
     EXPECT_TRUE(country.isHidden());
