@@ -219,6 +219,10 @@ TEST_F(RadioDialogTest, FavoritesKeysPlayMoveEditRemoveAndCopy) {
     SendKey(list, Qt::Key_Return);
     EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{"http://stations.kestrel.test/Bravo"}));
     EXPECT_TRUE(dialog.isVisible());  // playing leaves the dialog open
+
+    // Ctrl+Tab goes to the Search page.
+    SendKey(list, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Find<QTabWidget>(dialog, "id_851").currentIndex(), 1);
   }));
   EXPECT_EQ(ListRadioFavorites().size(), 2u);
 }
