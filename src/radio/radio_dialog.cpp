@@ -378,14 +378,17 @@ void RadioDialog::Search() {
     Say("Enter a search term");
     return;
   }
-  // A newer search replaces one still running: that one's answer is dropped when it comes.
+  // A newer search replaces one still running: that one's answer is dropped when it comes. A
+  // station connecting meanwhile is left to connect.
   const int generation = ++search_generation_;
-  CallOffSlowWork();
+  if (searching_) CallOffSlowWork();
   results_list_->clear();
   results_.clear();
   Say("Searching");
+  searching_ = true;
   std::optional<std::vector<StationResult>> found = OffUiThread<std::vector<StationResult>>(
       [source, query, country] { return SearchStations(source, query, country); });
+  if (generation == search_generation_) searching_ = false;
   if (!found || generation != search_generation_) return;
   results_ = std::move(*found);
   if (results_.empty()) {
@@ -404,17 +407,23 @@ int RadioDialog::ResultRow() const {
 }
 
 RadioDialog::Resolution RadioDialog::ResolveResult(const StationResult& result) {
+  // A newer choice (Enter on another station) replaces a look-up still running.
+  const int generation = ++resolve_generation_;
+  if (resolving_) CallOffSlowWork();
+  resolving_ = true;
   Resolution resolution;
   if (result.source == StationSource::kRadioBrowser) {
     std::optional<std::string> url =
         OffUiThread<std::string>([result] { return ResolveStationUrl(result); });
-    if (url) resolution.url = std::move(*url);
-    resolution.called_off = !url;
+    if (generation == resolve_generation_) resolving_ = false;
+    if (url && generation == resolve_generation_) resolution.url = std::move(*url);
+    resolution.called_off = resolution.url.empty() && (!url || generation != resolve_generation_);
     return resolution;
   }
   std::optional<std::vector<StreamChoice>> choices =
       OffUiThread<std::vector<StreamChoice>>([result] { return ListStationStreams(result); });
-  if (!choices) {
+  if (generation == resolve_generation_) resolving_ = false;
+  if (!choices || generation != resolve_generation_) {
     resolution.called_off = true;
   } else if (choices->size() == 1) {
     resolution.url = choices->front().url;

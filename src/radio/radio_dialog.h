@@ -76,7 +76,11 @@ class RadioDialog : public QDialog {
 
   std::vector<RadioFavorite> favorites_;  // row i of the favorites list
   std::vector<StationResult> results_;    // row i of the results list
-  int search_generation_ = 0;             // the newest search; older answers are dropped
+  // The newest search and the newest stream look-up: an answer for an older one is dropped.
+  int search_generation_ = 0;
+  int resolve_generation_ = 0;
+  bool searching_ = false;
+  bool resolving_ = false;
 };
 
 // Runs the dialog modally over `owner` (command 107).

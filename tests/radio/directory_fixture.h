@@ -51,6 +51,8 @@ inline DirectoryFixture& Directories() {
                                kStationHost + ":80:127.0.0.1:" + plain;
     setenv("KESTREL_CONNECT_TO", routes.c_str(), 1);
     setenv("KESTREL_CA_FILE", made->certificates.ca_file.c_str(), 1);
+    // The relay's connections end (and free their TLS state) before the leak check at exit.
+    std::atexit([] { Directories().relay.reset(); });
     return made;
   }();
   return *fixture;

@@ -219,6 +219,10 @@ TEST_F(RadioDialogTest, FavoritesKeysPlayMoveEditRemoveAndCopy) {
     SendKey(list, Qt::Key_Return);
     EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{"http://stations.kestrel.test/Bravo"}));
     EXPECT_TRUE(dialog.isVisible());  // playing leaves the dialog open
+
+    // Ctrl+Tab goes to the Search page.
+    SendKey(list, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Find<QTabWidget>(dialog, "id_851").currentIndex(), 1);
   }));
   EXPECT_EQ(ListRadioFavorites().size(), 2u);
 }
@@ -261,6 +265,14 @@ TEST_F(RadioDialogTest, SearchFindsStationsAndTheCountryFollowsTheProvider) {
                                                        "Caf\xC3\xA9 Jazz \\\"Nuit\\\" (France)"}));
     EXPECT_EQ(results.currentRow(), 0);
     EXPECT_EQ(dialog.focusWidget(), &results);
+    results.setCurrentRow(1);
+    SendKey(results, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "http://stations.kestrel.test/cafe");
+    EXPECT_EQ(JoinSpoken(Spoken()), "URL copied");
+    results.setCurrentRow(0);
+    SendKey(results, Qt::Key_Return);  // its address is the stream itself
+    EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{"http://stations.kestrel.test/klassik.mp3"}));
+    Spoken();
 
     SearchFor(dialog, "TuneIn", "", "Germany");
     EXPECT_TRUE(country.isHidden());
