@@ -8,6 +8,7 @@
 //
 //   kestrel_podcast_bench [--rounds N] [--cache FOLDER]
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -70,31 +71,42 @@ std::string MakeFeed(int episodes, std::size_t target_bytes) {
   return feed;
 }
 
-double TimeKestrelFeed(const std::string& bytes, std::size_t* episodes) {
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Wall and CPU seconds of reading the feed as FetchFeed does after the transfer.
+std::pair<double, double> TimeKestrelFeed(const std::string& bytes, std::size_t* episodes) {
+  const double cpu_start = ThreadCpuSeconds();
   const auto start = Clock::now();
   const podcasts::FeedContent feed = podcasts::ScanFeed(podcasts::DocumentText(bytes, ""));
   const double seconds = Seconds(Clock::now() - start);
   *episodes = feed.episodes.size();
-  return seconds;
+  return {seconds, ThreadCpuSeconds() - cpu_start};
 }
 
-// feedparser.parse on the file's bytes, timed inside Python; negative when it did not run.
-double TimeFeedparser(const fs::path& feed, const fs::path& cache, std::size_t* entries) {
+// feedparser.parse on the file's bytes, timed inside Python (wall and CPU); negative when it did
+// not run.
+std::pair<double, double> TimeFeedparser(const fs::path& feed, const fs::path& cache, std::size_t* entries) {
   const fs::path out = cache / "feedparser.out";
   const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const std::string script =
       "import sys, time, feedparser\n"
       "data = open(sys.argv[1], 'rb').read()\n"
-      "t = time.perf_counter(); d = feedparser.parse(data); t = time.perf_counter() - t\n"
+      "t = time.perf_counter(); c = time.process_time(); d = feedparser.parse(data)\n"
+      "t = time.perf_counter() - t; c = time.process_time() - c\n"
       "n = sum(1 for e in d.entries if e.get('title') and any(x.get('href') for x in e.get('enclosures', [])))\n"
-      "print(t, n)\n";
-  const pid_t child = SpawnProgram({"python3", "-c", script, feed.string()}, {}, fd);
+      "print(t, c, n)\n";
+  // Debian's interpreter, where python3-feedparser is installed (not a python3 of a user's own).
+  const pid_t child = SpawnProgram({"/usr/bin/python3", "-c", script, feed.string()}, {}, fd);
   ::close(fd);
-  if (child < 0 || WaitForExit(child) != 0) return -1;
+  if (child < 0 || WaitForExit(child) != 0) return {-1, -1};
   std::ifstream in(out);
-  double seconds = -1;
-  in >> seconds >> *entries;
-  return seconds;
+  double seconds = -1, cpu = -1;
+  in >> seconds >> cpu >> *entries;
+  return {seconds, cpu};
 }
 
 struct DownloadRun {
@@ -179,27 +191,51 @@ int main(int argc, char** argv) {
   const std::string feed = MakeFeed(3000, 5 * 1024 * 1024);
   const fs::path feed_file = cache / "feed-3000.xml";
   std::ofstream(feed_file, std::ios::binary) << feed;
-  std::vector<double> kestrel_feed, peer_feed;
+  std::vector<double> kestrel_feed, peer_feed, kestrel_cpu, peer_cpu;
   std::size_t kestrel_episodes = 0, peer_entries = 0;
   for (int round = 0; round < rounds; ++round) {
-    kestrel_feed.push_back(TimeKestrelFeed(feed, &kestrel_episodes));
-    const double peer = TimeFeedparser(feed_file, cache, &peer_entries);
-    if (peer >= 0) peer_feed.push_back(peer);
+    const auto [wall, cpu] = TimeKestrelFeed(feed, &kestrel_episodes);
+    kestrel_feed.push_back(wall);
+    kestrel_cpu.push_back(cpu);
+    const auto [peer, peer_cpu_seconds] = TimeFeedparser(feed_file, cache, &peer_entries);
+    if (peer >= 0) {
+      peer_feed.push_back(peer);
+      peer_cpu.push_back(peer_cpu_seconds);
+    }
   }
   std::cout << "feed: " << Fixed(feed.size() / 1048576.0, 2) << " MiB, Kestrel " << kestrel_episodes
             << " episodes, feedparser " << peer_entries << " entries\n";
+  for (std::size_t i = 0; i < kestrel_feed.size(); ++i) {
+    std::cout << "  round " << i + 1 << ": Kestrel " << Fixed(kestrel_feed[i] * 1000, 2) << " ms (CPU "
+              << Fixed(kestrel_cpu[i] * 1000, 2) << " ms)";
+    if (i < peer_feed.size()) {
+      std::cout << ", feedparser " << Fixed(peer_feed[i] * 1000, 1) << " ms (CPU " << Fixed(peer_cpu[i] * 1000, 1)
+                << " ms)";
+    }
+    std::cout << "\n";
+  }
   FigureRow parse{"parse 5 MiB feed, 3000 episodes", "ms", Median(kestrel_feed) * 1000, Median(peer_feed) * 1000,
                   0.1};
-  parse.measured = !peer_feed.empty() && kestrel_episodes == 3000;
+  parse.measured = !peer_feed.empty() && kestrel_episodes == 3000 && peer_entries == 3000;
+  if (parse.measured) parse.cpu_ratio = Median(kestrel_cpu) / Median(peer_cpu);
   rows.push_back(parse);
 
   // Downloads.
   kestrel::test::FixtureHttpServer server;
-  const std::string body(50 * 1024 * 1024, 'e');
+  // One body shared by every answer, sent in pieces: the server's own memory does not grow with
+  // the transfers, so what this process gains while downloading is the download manager's.
+  static const std::string body(50 * 1024 * 1024, 'e');
   std::vector<std::string> urls;
   for (int i = 0; i < 3; ++i) {
     const std::string target = "/episode" + std::to_string(i) + ".mp3";
-    server.Serve(target, kestrel::test::HttpResponse(200, body, "Content-Type: audio/mpeg\r\n"));
+    server.Handle(target, [](const kestrel::test::FixtureRequest&, kestrel::test::FixtureConnection& connection) {
+      connection.Send("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " + std::to_string(body.size()) +
+                      "\r\nConnection: close\r\n\r\n");
+      constexpr std::size_t kPiece = 256 * 1024;
+      for (std::size_t at = 0; at < body.size(); at += kPiece) {
+        if (!connection.Send(std::string_view(body).substr(at, kPiece))) return;
+      }
+    });
     urls.push_back("http://127.0.0.1:" + std::to_string(server.port()) + target);
   }
   const fs::path folder = cache / "downloads";
@@ -226,7 +262,11 @@ int main(int argc, char** argv) {
             << Fixed(Median(growth), 1) << " MiB\n";
   bool pass = true;
   for (const FigureRow& row : rows) pass = pass && row.measured && row.kestrel <= row.peer * row.limit;
+  // On a machine shared with other work the wall time shows the waiting; the CPU time is the
+  // parse's own cost. Both are printed; the target is judged on the wall time.
   pass = pass && Median(kestrel_feed) * 1000 < 40;
-  std::cout << "feed parse under 40 ms: " << (Median(kestrel_feed) * 1000 < 40 ? "yes" : "NO") << "\n";
+  std::cout << "feed parse: median " << Fixed(Median(kestrel_feed) * 1000, 2) << " ms wall, "
+            << Fixed(Median(kestrel_cpu) * 1000, 2) << " ms CPU; under 40 ms: "
+            << (Median(kestrel_feed) * 1000 < 40 ? "yes" : "NO") << "\n";
   return pass ? 0 : 1;
 }

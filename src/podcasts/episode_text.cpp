@@ -110,8 +110,11 @@ std::string EpisodeLine(const Episode& episode) {
   const std::string& date = episode.pub_date;
   const std::size_t comma = date.find(',');
   if (comma != std::string::npos && date.size() > comma + 12) {
+    // The 11 characters that start two characters after the comma ("12 Mar 2024").
+    const std::string_view after_comma = std::string_view(date).substr(comma + 1);
+    const std::string_view from = after_comma.substr(FirstCharacters(after_comma, 1).size());
     line += " (";
-    line += FirstCharacters(std::string_view(date).substr(comma + 2), 11);
+    line += FirstCharacters(from, 11);
     line += ')';
   }
   if (!episode.description.empty()) {

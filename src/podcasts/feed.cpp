@@ -30,12 +30,7 @@ std::string ChaptersUrl(std::string_view item) {
   const std::size_t element = item.find("<podcast:chapters");
   if (element == std::string_view::npos) return {};
   // Only the element's own start tag: a url of a later element is not this one's.
-  const std::string_view tag = StartTag(item, element);
-  const std::size_t at = tag.find("url=\"");
-  if (at == std::string_view::npos) return {};
-  const std::size_t end = tag.find('"', at + 5);
-  if (end == std::string_view::npos) return {};
-  return DecodeAttributeValue(tag.substr(at + 5, end - at - 5));
+  return AttributeValue(StartTag(item, element), "url");
 }
 
 }  // namespace
@@ -45,15 +40,7 @@ std::string EnclosureUrl(std::string_view item) {
   if (enclosure == std::string_view::npos) return {};
   // Only the enclosure's own start tag: a url="..." of a later element (a transcript, a
   // chapters file) is never taken for the audio.
-  const std::string_view tag = StartTag(item, enclosure);
-  for (const std::string_view opening : {std::string_view("url=\""), std::string_view("url='")}) {
-    const std::size_t at = tag.find(opening);
-    if (at == std::string_view::npos) continue;
-    const std::size_t end = tag.find(opening.back(), at + opening.size());
-    if (end == std::string_view::npos) return {};
-    return DecodeAttributeValue(tag.substr(at + opening.size(), end - at - opening.size()));
-  }
-  return {};
+  return AttributeValue(StartTag(item, enclosure), "url");
 }
 
 FeedContent ScanFeed(std::string_view text) {

@@ -126,6 +126,7 @@ bool IsWesternSingleByte(std::string_view encoding) {
 }  // namespace
 
 std::string DecodeElementEntities(std::string_view text) {
+  if (text.find('&') == std::string_view::npos) return std::string(text);
   std::string decoded(text);
   for (const auto& [entity, replacement] : kElementEntities) {
     decoded = ReplaceRescanning(std::move(decoded), entity, replacement);
@@ -183,17 +184,38 @@ std::string ElementText(std::string_view text, std::string_view tag) {
   return DecodeElementEntities(WithoutCdata(text.substr(gt + 1, end - gt - 1)));
 }
 
-std::string AttributeValue(std::string_view text, std::string_view name) {
-  for (const char quote : {'"', '\''}) {
-    std::string opening(name);
-    opening += '=';
-    opening += quote;
-    const std::size_t at = text.find(opening);
-    if (at == std::string_view::npos) continue;
-    const std::size_t start = at + opening.size();
-    const std::size_t end = text.find(quote, start);
-    if (end == std::string_view::npos) return {};
-    return DecodeAttributeValue(text.substr(start, end - start));
+std::string AttributeValue(std::string_view tag, std::string_view name) {
+  const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  const auto ends_name = [&](char c) { return is_blank(c) || c == '=' || c == '>' || c == '/'; };
+  std::size_t i = 0;
+  if (i < tag.size() && tag[i] == '<') {  // the element's own name
+    while (i < tag.size() && !is_blank(tag[i]) && tag[i] != '>') ++i;
+  }
+  while (i < tag.size()) {
+    while (i < tag.size() && (is_blank(tag[i]) || tag[i] == '/' || tag[i] == '?')) ++i;
+    const std::size_t name_start = i;
+    while (i < tag.size() && !ends_name(tag[i])) ++i;
+    const std::string_view attribute = tag.substr(name_start, i - name_start);
+    while (i < tag.size() && is_blank(tag[i])) ++i;
+    if (i >= tag.size() || tag[i] != '=') {
+      if (i < tag.size() && i == name_start) ++i;  // a stray character: step over it
+      continue;
+    }
+    ++i;
+    while (i < tag.size() && is_blank(tag[i])) ++i;
+    if (i >= tag.size()) return {};
+    std::string_view value;
+    if (tag[i] == '"' || tag[i] == '\'') {
+      const std::size_t end = tag.find(tag[i], i + 1);
+      if (end == std::string_view::npos) return {};
+      value = tag.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {  // unquoted, as careless writers leave it
+      const std::size_t start = i;
+      while (i < tag.size() && !is_blank(tag[i]) && tag[i] != '>') ++i;
+      value = tag.substr(start, i - start);
+    }
+    if (attribute == name) return DecodeAttributeValue(value);
   }
   return {};
 }

@@ -26,10 +26,11 @@ std::string DecodeElementEntities(std::string_view text);
 // "?a=1&b=2"); anything else stays as written.
 std::string DecodeAttributeValue(std::string_view value);
 
-// The value of attribute `name` in `text`: the first `name="` (else the first `name='`) and the
-// text up to the same quote, decoded by DecodeAttributeValue. A plain substring search, so a
-// longer name ending in the same letters can match first. Empty when absent or unterminated.
-std::string AttributeValue(std::string_view text, std::string_view name);
+// The value of attribute `name` (exactly, letter case included) in an element's start tag,
+// decoded by DecodeAttributeValue: the tag is walked attribute by attribute, so neither a longer
+// name ending in the same letters nor a quoted value that happens to hold `name="` is taken for
+// it. Double or single quotes (or none). Empty when absent or unterminated.
+std::string AttributeValue(std::string_view tag, std::string_view name);
 
 // A feed or OPML file's bytes as UTF-8 text, decoded by what they declare: a byte-order mark
 // (UTF-8, UTF-16), else the encoding of the XML declaration, else the charset the server named

@@ -35,6 +35,8 @@ TEST(EpisodeText, EpisodeLineJoinsTitleDateAndDescription) {
   EXPECT_EQ(EpisodeLine(episode), "Pilot");
   episode.pub_date = "Mon, 11 Jun";  // too short after the comma
   EXPECT_EQ(EpisodeLine(episode), "Pilot");
+  episode.pub_date = "lun,\xC3\xA9" "12 d\xC3\xA9" "c 2018 10:00";  // characters, never half of one
+  EXPECT_EQ(EpisodeLine(episode), "Pilot (12 d\xC3\xA9" "c 2018)");
 
   episode.pub_date.clear();
   episode.description = "\n\t <p>Tom &amp; Jerry</p>";

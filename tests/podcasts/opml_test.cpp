@@ -144,7 +144,12 @@ TEST_F(OpmlImportExportTest, ExportWritesTheFileWholeOrSaysItFailed) {
   EXPECT_EQ(Spoken(), std::vector<std::string>{"Exported 2 subscriptions"});
   EXPECT_EQ(ReadWholeFile(target), OpmlDocument(ListSubscriptions()));
 
-  // A folder that cannot be written: the old file stays and nothing is announced as exported.
+  // A folder that does not exist (the file cannot be made), and one that cannot be written (the
+  // old file stays): nothing is announced as exported.
+  PickToSave((folder_.path() / "gone" / "podcasts.opml").string());
+  ExportOpml();
+  EXPECT_EQ(Spoken(), std::vector<std::string>{"Failed to write file"});
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "gone"));
   const auto locked = folder_.path() / "locked";
   std::filesystem::create_directory(locked);
   const auto kept = folder_.Write("locked/podcasts.opml", "old content");

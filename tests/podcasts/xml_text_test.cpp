@@ -43,8 +43,13 @@ TEST(XmlText, AttributeValuesAreDecodedOnce) {
   EXPECT_EQ(AttributeValue("<o text=\"A &#38; B &#x263A; &bogus;\"/>", "text"), "A & B \xE2\x98\xBA &bogus;");
   EXPECT_EQ(AttributeValue("<o text=\"unterminated/>", "text"), "");
   EXPECT_EQ(AttributeValue("<o title=\"t\"/>", "text"), "");
-  // a plain substring search: a longer name ending in the same letters matches first
-  EXPECT_EQ(AttributeValue("<o htmlUrl=\"page\" xmlUrl=\"feed\"/>", "Url"), "page");
+  // attributes are walked one by one: neither a longer name ending in the same letters nor a
+  // value holding `name="` is taken for the attribute
+  EXPECT_EQ(AttributeValue("<o htmlUrl=\"page\" xmlUrl=\"feed\"/>", "Url"), "");
+  EXPECT_EQ(AttributeValue("<o htmlUrl=\"page\" xmlUrl=\"feed\"/>", "xmlUrl"), "feed");
+  EXPECT_EQ(AttributeValue("<o text=\"a xmlUrl=\" xmlUrl=\"real\"/>", "xmlUrl"), "real");
+  EXPECT_EQ(AttributeValue("<o  text = 'spaced' bare=unquoted>", "bare"), "unquoted");
+  EXPECT_EQ(AttributeValue("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "encoding"), "ISO-8859-1");
 }
 
 TEST(XmlText, DocumentsAreDecodedByWhatTheyDeclare) {
