@@ -4,7 +4,8 @@
 // machine's load falls on both alike); each row's ratio is the median of the rounds' ratios and
 // the spread of those ratios is printed beside it.
 //   render, tempo 0     `kestrel --render /dev/null FILE` against `ffmpeg -threads 1 -i FILE
-//                       -f null -`
+//                       -f null -` (and, for comparison, ffmpeg writing the same 16-bit WAV
+//                       to /dev/null)
 //   render, tempo +50%  the same with [Playback] Tempo=50, against `ffmpeg -threads 1 -i FILE -f
 //                       wav - | soundstretch stdin stdout -tempo=50` (the same algorithm), and
 //                       against `mpv --no-config --load-scripts=no --ao=null --untimed
@@ -120,9 +121,9 @@ std::vector<std::string> FfmpegDecode(const BenchInput& input) {
           "-threads", "1", "-i", input.file.string(), "-f", "null", "-"};
 }
 
-std::vector<std::string> FfmpegToWav(const BenchInput& input) {
-  return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1",
-          "-i", input.file.string(), "-c:a", "pcm_s16le", "-f", "wav", "-"};
+std::vector<std::string> FfmpegToWav(const BenchInput& input, const std::string& output = "-") {
+  return {"ffmpeg", "-nostdin", "-y", "-hide_banner", "-loglevel", "error", "-threads", "1",
+          "-i", input.file.string(), "-c:a", "pcm_s16le", "-f", "wav", output};
 }
 
 std::vector<std::string> Mpv(std::vector<std::string> options, const std::string& file) {
@@ -155,6 +156,9 @@ void TimeRound(const Options& options, const BenchInput& input, bool kestrel_fir
   auto peer_decode = [&] {
     const TimedRun run = RunTimed(FfmpegDecode(input));
     samples->Add("ffmpeg -threads 1 " + label, run.ok, run.wall_seconds, run.cpu_seconds);
+    // The same work as the render's (16-bit WAV written to /dev/null), for comparison.
+    const TimedRun wav = RunTimed(FfmpegToWav(input, "/dev/null"));
+    samples->Add("ffmpeg -threads 1 to WAV " + label, wav.ok, wav.wall_seconds, wav.cpu_seconds);
   };
   auto peer_tempo = [&] {
     const TimedRun stretch = RunPipelineTimed(
@@ -307,6 +311,9 @@ int Run(const Options& options) {
     rows.push_back(PairedRow(samples, "render " + label + " tempo 0 vs ffmpeg -threads 1",
                              "kestrel render tempo 0 " + label, "ffmpeg -threads 1 " + label,
                              1.05));
+    rows.push_back(PairedRow(samples, "  (informative) the same vs ffmpeg writing WAV to /dev/null",
+                             "kestrel render tempo 0 " + label,
+                             "ffmpeg -threads 1 to WAV " + label, 1.05));
   }
   for (const BenchInput* input : {&flac, &mp3}) {
     const std::string& label = input->label;

@@ -1,11 +1,15 @@
 // Playlist benchmarks: Add Folder over a generated tree of 20,000 files in 400 folders against
-// `find TREE -type f` on the same tree in the same run, and reading an M3U of 100,000 lines
-// against its fixed limit of 150 ms. Warm cache: each measure is the median of several rounds
-// after one unmeasured round.
+// `find TREE -type f` on the same tree in the same run (warm cache: the median of several rounds
+// after one unmeasured round), and reading an M3U of 100,000 lines against its fixed limit of
+// 150 ms on a cold cache: each round writes the list into a fresh folder, so none of the paths
+// it names has been looked up before, and times its first reading (a second, warm reading is
+// shown beside it).
 //
 //   kestrel_playlist_bench [--work FOLDER] [--rounds N]
 //
 // Exit status: 0 every target met, 1 one missed, 2 a measurement could not run.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +73,14 @@ bool MakeM3u(const fs::path& list) {
   return static_cast<bool>(out);
 }
 
+// CPU seconds this thread has used: on a loaded machine the wall time of a reading is mostly
+// waiting for a core, so its CPU time is shown beside it.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 double SecondsOf(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
@@ -87,8 +99,7 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(work);
   const fs::path tree = work / "tree";
-  const fs::path list = work / "list.m3u";
-  if (!MakeTree(tree) || !MakeM3u(list)) {
+  if (!MakeTree(tree)) {
     std::fprintf(stderr, "kestrel_playlist_bench: cannot write the inputs under %s\n", work.c_str());
     return 2;
   }
@@ -114,12 +125,20 @@ int main(int argc, char** argv) {
   }
 
   std::size_t entries = 0;
-  std::vector<double> m3u_times;
-  for (int round = 0; round <= rounds; ++round) {
+  std::vector<double> m3u_times, warm_times, cold_cpu_times;
+  for (int round = 0; round < rounds; ++round) {
+    const fs::path fresh = work / ("m3u-" + std::to_string(round));
+    fs::remove_all(fresh);
+    fs::create_directories(fresh);
+    const fs::path fresh_list = fresh / "list.m3u";
+    if (!MakeM3u(fresh_list)) return 2;
     std::vector<std::string> items;
-    const double read = SecondsOf([&] { items = kestrel::ReadPlaylistFile(list.string()); });
+    const double cpu_before = ThreadCpuSeconds();
+    m3u_times.push_back(SecondsOf([&] { items = kestrel::ReadPlaylistFile(fresh_list.string()); }));
+    cold_cpu_times.push_back(ThreadCpuSeconds() - cpu_before);
+    warm_times.push_back(SecondsOf([&] { items = kestrel::ReadPlaylistFile(fresh_list.string()); }));
     entries = items.size();
-    if (round > 0) m3u_times.push_back(read);
+    fs::remove_all(fresh);
   }
 
   std::vector<kestrel::bench::FigureRow> rows;
@@ -132,10 +151,12 @@ int main(int argc, char** argv) {
 
   const double m3u = Median(m3u_times);
   const bool m3u_ok = entries == static_cast<std::size_t>(kM3uLines) && m3u < kM3uLimitSeconds;
-  std::printf("\nM3U of %d lines: %s ms (median of %d, slowest %s ms), %zu items, limit %s ms: %s\n",
+  std::printf("\nM3U of %d lines, cold: %s ms (median of %d, slowest %s ms; CPU %s ms; warm %s ms), "
+              "%zu items, limit %s ms: %s\n",
               kM3uLines, Fixed(m3u * 1000, 1).c_str(), rounds,
               Fixed(*std::max_element(m3u_times.begin(), m3u_times.end()) * 1000, 1).c_str(),
-              entries, Fixed(kM3uLimitSeconds * 1000, 0).c_str(), m3u_ok ? "met" : "MISSED");
+              Fixed(Median(cold_cpu_times) * 1000, 1).c_str(),
+              Fixed(Median(warm_times) * 1000, 1).c_str(), entries, Fixed(kM3uLimitSeconds * 1000, 0).c_str(), m3u_ok ? "met" : "MISSED");
   std::printf("audio files found by the scan: %zu (expected %zu)\n", found, kAudioFiles);
 
   if (!scan_row.measured || entries != static_cast<std::size_t>(kM3uLines)) return 2;

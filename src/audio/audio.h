@@ -67,8 +67,8 @@ std::string NetAgent();
 
 // ---- the null devices (tests, headless use) ------------------------------------------------
 
-// How fast the null devices' virtual clock runs: 1 is real time, 0 as fast as the update thread
-// can mix. Default 1. Ends the stepped clock.
+// How fast the null devices' virtual clock runs: 1 is real time, 0 as fast as the playing
+// channels can be decoded (on the device's own thread). Default 1. Ends the stepped clock.
 void SetNullDeviceSpeed(double speed);
 // The stepped clock, for tests that must know how much has been heard: from this call on the
 // null devices' time stands still except while AdvanceNullDevice hands some out.

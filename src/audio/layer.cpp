@@ -146,7 +146,7 @@ int FramesLeftToMix(int frames) {
   return static_cast<int>(left);
 }
 
-bool UpdateThreadNeeded() {
+bool UpdateThreadNeeded(bool rings_too) {
   Layer& layer = TheLayer();
   const std::int64_t low_water =
       static_cast<std::int64_t>(layer.buffer_ms.load()) * layer.mix_rate.load() / 2000;
@@ -157,7 +157,9 @@ bool UpdateThreadNeeded() {
       if (!channel->end_reported.load()) return true;
       continue;
     }
-    if (!channel->source_ended.load() && channel->ring.buffered_frames() < low_water) return true;
+    if (rings_too && !channel->source_ended.load() && channel->ring.buffered_frames() < low_water) {
+      return true;
+    }
   }
   return false;
 }

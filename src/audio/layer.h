@@ -114,9 +114,10 @@ int FramesLeftToMix(int frames);
 // Waits until the update thread has made another pass (or the time-out passed).
 void WaitForUpdatePass(int timeout_ms);
 // Whether a device that mixes on its own clock should wake the update thread now: a playing
-// channel's ring is below half its target, or its last block has been heard. Waking it by need
-// instead of after every mix keeps an untimed run from handing off between threads per block.
-bool UpdateThreadNeeded();
+// channel's last block has been heard (its end is to be reported), or, with `rings_too`, its
+// ring is below half its target. Waking it by need instead of after every mix keeps an untimed
+// run from handing off between threads per block.
+bool UpdateThreadNeeded(bool rings_too);
 // For devices with a thread of their own: the play requests seen so far, and a sleep until the
 // next one (or until `stop`, which the device sets before calling WakeSleepingDevices).
 std::uint64_t PlayRequestsSeen();
@@ -129,6 +130,10 @@ void WaitForMixCallsToLeave();
 void StartUpdateThread();
 void StopUpdateThread();
 void WakeUpdateThread();
+// Tops up every playing channel's ring on the calling thread, as the update thread does. A
+// device running untimed (the renderer, a null device at speed 0) fills for itself instead of
+// handing every ring's worth over between two threads.
+void FillPlayingChannels();
 
 // The channel's syncs of a type, to be run; call with channel.mutex held.
 std::vector<SyncEntry> CollectSyncsLocked(Channel& channel, SyncType type);

@@ -114,11 +114,19 @@ void NullDevice::Mix(int frames) {
   MixOutput(buffer_.data(), frames);
   MarkFirstAudio(buffer_.data(), static_cast<std::size_t>(frames) * kOutputChannels);
   Record(buffer_.data(), frames);
-  if (UpdateThreadNeeded()) WakeUpdateThread();
+  // Untimed, the device fills its rings itself; the update thread only reports ends for it.
+  const bool untimed = !render_path_.empty() ||
+                       (!TheLayer().null_stepped.load() && TheLayer().null_speed.load() <= 0);
+  if (UpdateThreadNeeded(!untimed)) WakeUpdateThread();
 }
 
 void NullDevice::MixWhenReady(std::chrono::milliseconds patience) {
   const std::uint64_t requests = PlayRequestsSeen();
+  if (CheckMixReadiness(kFastChunkFrames) == MixReadiness::kWaitingForData) {
+    // Filled here: no thread to wake, no pass to wait for, and on a loaded machine no stall
+    // of the update thread can let time pass over a channel that has more to give.
+    FillPlayingChannels();
+  }
   if (WaitForData(kFastChunkFrames, patience) == MixReadiness::kNothingPlaying) {
     SleepUntilPlayRequested(requests, stop_);
     return;

@@ -14,7 +14,7 @@
 
 // The null devices (KESTREL_AUDIO=null), the no-sound device 0 and the renderer: no sound card,
 // a virtual clock instead. At speed 1 it mixes in real time; at speed 0 it mixes as fast as the
-// update thread supplies data; with the stepped clock it mixes only what AdvanceNullDevice hands
+// playing channels can be filled (it fills them on its own thread); with the stepped clock it mixes only what AdvanceNullDevice hands
 // out. At speeds 0 and 1 it sleeps while nothing plays. It can record the mix to a WAV file.
 //
 // The renderer (SetRenderOutput) is the same device made for headless runs: always as fast as
@@ -34,8 +34,8 @@ class NullDevice : public OutputDevice {
 
  private:
   void Run();
-  // Speed 0 and the renderer: mixes the next chunk once the playing channels have it; sleeps
-  // while nothing plays.
+  // Speed 0 and the renderer: fills the playing channels' rings on this thread and mixes the
+  // next chunk once they have it; sleeps while nothing plays.
   void MixWhenReady(std::chrono::milliseconds patience);
   // Waits until the playing channels have `frames` buffered, or `patience` has passed (then a
   // stalled channel is mixed as it is). kNothingPlaying when nothing plays.

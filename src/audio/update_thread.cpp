@@ -29,6 +29,11 @@ void ReportEnd(const std::shared_ptr<Channel>& channel) {
   }
 }
 
+std::int64_t TargetFrames(const Layer& layer) {
+  const int mix_rate = std::max(layer.mix_rate.load(), 1);
+  return static_cast<std::int64_t>(layer.buffer_ms.load()) * mix_rate / 1000;
+}
+
 void UpdateLoop() {
   NameThisThread("kestrel-update");
   Layer& layer = TheLayer();
@@ -41,8 +46,7 @@ void UpdateLoop() {
       channels = layer.played;
     }
     const int mix_rate = std::max(layer.mix_rate.load(), 1);
-    const std::int64_t target =
-        static_cast<std::int64_t>(layer.buffer_ms.load()) * mix_rate / 1000;
+    const std::int64_t target = TargetFrames(layer);
     double wait_ms = layer.update_period_ms.load();
     bool any_playing = false;
     for (const auto& channel : channels) {
@@ -118,6 +122,22 @@ void StopUpdateThread() {
   layer.update_wake.notify_all();
   layer.data_ready.notify_all();
   if (layer.update_thread.joinable()) layer.update_thread.join();
+}
+
+void FillPlayingChannels() {
+  Layer& layer = TheLayer();
+  std::vector<std::shared_ptr<Channel>> channels;
+  {
+    std::lock_guard lock(layer.mutex);
+    channels = layer.played;
+  }
+  const std::int64_t target = TargetFrames(layer);
+  for (const auto& channel : channels) {
+    if (channel->state.load() != static_cast<int>(PlayState::kPlaying)) continue;
+    if (channel->drained.load() || channel->source_ended.load()) continue;
+    std::lock_guard lock(channel->mutex);
+    if (channel->source) FillRing(*channel, target);
+  }
 }
 
 void WakeUpdateThread() {

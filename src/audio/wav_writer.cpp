@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -23,10 +24,15 @@ void PutLe32(unsigned char* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xff);
 }
 
+// Written without calls or branches the compiler cannot turn into vector code: a render writes
+// tens of millions of samples. NaN becomes 0; halves round away from zero.
 std::int16_t ToPcm16(float sample) {
-  if (std::isnan(sample)) return 0;
-  const float clipped = std::clamp(sample, -1.0f, 1.0f);
-  return static_cast<std::int16_t>(std::lrint(clipped * 32767.0f));
+  float scaled = sample * 32767.0f;
+  scaled = scaled < -32767.0f ? -32767.0f : scaled;
+  scaled = scaled > 32767.0f ? 32767.0f : scaled;
+  scaled = scaled == scaled ? scaled : 0.0f;
+  const float half = scaled >= 0.0f ? 0.5f : -0.5f;
+  return static_cast<std::int16_t>(static_cast<std::int32_t>(scaled + half));
 }
 
 }  // namespace
@@ -39,6 +45,8 @@ bool WavWriter::Open(const std::string& path, int sample_rate, int channels,
   if (sample_rate <= 0 || channels <= 0 || channels > 64) return false;
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) return false;
+  // Large writes: the stdio default of one page would make a system call per block mixed.
+  std::setvbuf(file_, nullptr, _IOFBF, std::size_t{1} << 20);
   channels_ = channels;
   format_ = format;
   frames_written_ = 0;
@@ -71,19 +79,28 @@ bool WavWriter::Write(const float* samples, std::int64_t frames) {
     failed_ = true;  // a RIFF file cannot grow past 4 GiB
     return false;
   }
-  // Converted in pieces on the stack: little-endian bytes whatever the machine.
+  // Converted in pieces on the stack: little-endian bytes whatever the machine. On a
+  // little-endian machine 16-bit samples are converted in one plain loop the compiler vectorises.
   constexpr std::int64_t kPieceSamples = 2048;
   std::array<unsigned char, kPieceSamples * 4> bytes;
+  std::array<std::int16_t, kPieceSamples> pcm16;
   std::int64_t remaining = frames * channels_;
   while (remaining > 0) {
     const std::int64_t count = std::min(remaining, kPieceSamples);
-    for (std::int64_t i = 0; i < count; ++i) {
-      if (format_ == WavSampleFormat::kPcm16) {
-        PutLe16(bytes.data() + 2 * i, static_cast<std::uint16_t>(ToPcm16(samples[i])));
-      } else {
-        std::uint32_t bits;
-        std::memcpy(&bits, &samples[i], 4);
-        PutLe32(bytes.data() + 4 * i, bits);
+    if (format_ == WavSampleFormat::kPcm16 && std::endian::native == std::endian::little) {
+      for (std::int64_t i = 0; i < count; ++i) {
+        pcm16[static_cast<std::size_t>(i)] = ToPcm16(samples[i]);
+      }
+      std::memcpy(bytes.data(), pcm16.data(), static_cast<std::size_t>(count) * 2);
+    } else {
+      for (std::int64_t i = 0; i < count; ++i) {
+        if (format_ == WavSampleFormat::kPcm16) {
+          PutLe16(bytes.data() + 2 * i, static_cast<std::uint16_t>(ToPcm16(samples[i])));
+        } else {
+          std::uint32_t bits;
+          std::memcpy(&bits, &samples[i], 4);
+          PutLe32(bytes.data() + 4 * i, bits);
+        }
       }
     }
     const std::size_t size = static_cast<std::size_t>(count * bytes_per_sample);
