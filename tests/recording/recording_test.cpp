@@ -216,7 +216,9 @@ TEST_F(RecordingTest, ARecordingEndsWithItsStreamAndCanStartAgain) {
     ASSERT_TRUE(OpenMedia(first.string()));
     ToggleRecording();
     ASSERT_TRUE(IsRecording());
-    ASSERT_TRUE(audio::AdvanceNullDevice(0.5));
+    // What was decoded ahead before R is not recorded, and the ring is topped up only when it
+    // runs low: a second heard records well over 0.4 s.
+    ASSERT_TRUE(audio::AdvanceNullDevice(1.0));
     Spoken();
     c.free_stream(second);
     // The main window hears that the file was closed with its stream.
