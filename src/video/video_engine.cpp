@@ -47,7 +47,7 @@ constexpr OptionRow kCacheOptions[] = {
 };
 
 // The properties mirrored by the event thread; the reply id says which one changed.
-enum Observed : std::uint64_t { kTimePos = 1, kDuration, kPause, kIdleActive, kEofReached };
+enum Observed : std::uint64_t { kTimePos = 1, kDuration, kPause, kIdleActive, kEofReached, kMediaTitle };
 
 struct Engine {
   mpv_handle* handle = nullptr;
@@ -59,6 +59,10 @@ struct Engine {
   std::atomic<bool> eof_reached{false};
   // The end of the current file was reported; cleared when a file starts or leaves its end.
   std::atomic<bool> end_reported{false};
+  // Read four times a second by the status line and the title: mirrored too, since asking mpv
+  // waits for its core, which is busy while a file opens.
+  std::mutex title_mutex;
+  std::string media_title;
 
   std::thread event_thread;
   std::atomic<bool> running{false};
@@ -90,6 +94,10 @@ void FinishPreparing(Engine& engine) {
 }
 
 void ResetMirrors(Engine& engine) {
+  {
+    std::lock_guard lock(engine.title_mutex);
+    engine.media_title.clear();
+  }
   engine.time_pos = 0;
   engine.duration = 0;
   engine.pause = true;
@@ -131,6 +139,12 @@ void OnPropertyChange(Engine& engine, const mpv_event& event) {
       break;
     case kIdleActive:
       if (is_flag) engine.idle_active = *static_cast<const int*>(property->data) != 0;
+      break;
+    case kMediaTitle:
+      if (property->format == MPV_FORMAT_STRING) {
+        std::lock_guard lock(engine.title_mutex);
+        engine.media_title = *static_cast<char* const*>(property->data);
+      }
       break;
     case kEofReached:
       if (is_flag) {
@@ -332,6 +346,7 @@ bool StartVideoEngine(const StartOptions& options) {
   mpv.observe_property(handle, kPause, "pause", MPV_FORMAT_FLAG);
   mpv.observe_property(handle, kIdleActive, "idle-active", MPV_FORMAT_FLAG);
   mpv.observe_property(handle, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+  mpv.observe_property(handle, kMediaTitle, "media-title", MPV_FORMAT_STRING);
 
   engine.handle = handle;
   ResetMirrors(engine);
@@ -439,7 +454,12 @@ bool IsPlaying() {
   return engine.handle && !engine.pause && !engine.idle_active;
 }
 
-std::string MediaTitle() { return PropertyText("media-title"); }
+std::string MediaTitle() {
+  Engine& engine = TheEngine();
+  if (!engine.handle) return {};
+  std::lock_guard lock(engine.title_mutex);
+  return engine.media_title;
+}
 
 bool RunCommand(std::initializer_list<const char*> words) {
   mpv_handle* handle = Handle();

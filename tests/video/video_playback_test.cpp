@@ -76,6 +76,7 @@ TEST_F(VideoPlaybackTest, AVideoFileGoesToTheEngineAndClearsWhatTheAudioLeft) {
   EXPECT_EQ(state.bitrate_kbps, 0);
   EXPECT_FALSE(GetTempoProcessor().IsActive());
   EXPECT_TRUE(WaitFor([] { return video::IsPlaying(); }));
+  EXPECT_TRUE(WaitFor([] { return video::MediaTitle() == "clip.mkv"; })) << video::MediaTitle();
 
   // The player was started with what video needs, audio on mpv's null output like ours.
   const std::vector<std::string> options = video::StartedOptionsForTesting();
