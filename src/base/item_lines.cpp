@@ -43,6 +43,9 @@ std::optional<std::string> ItemAsLine(std::string_view item) {
                     !IsBlank(item.back());
   if (fits) return std::string(item);
   if (item.empty() || item.front() != '/') return std::nullopt;
+  // The URL form is read back only as UTF-8 (see PathOfFileUrl): a name that is not would come
+  // back as the URL's own text, another item.
+  if (!IsValidUtf8(item)) return std::nullopt;
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string url(kFileScheme);
   for (const char ch : item) {

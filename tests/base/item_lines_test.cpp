@@ -39,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"tab_at_the_start_of_a_name", "/m/\tx\n", "file:///m/%09x%0A"},
         LineCase{"c1_control_and_accents", "/m/\xC2\x85\xC3\xA9", "file:///m/%C2%85%C3%A9"},
         LineCase{"delete_and_url_characters", "/m/#?\x7F", "file:///m/%23%3F%7F"},
+        LineCase{"not_utf8_with_a_control_character", "/m/\xFF\x01.mp3", std::nullopt},
         LineCase{"relative_name_with_a_break", "a\nb.mp3", std::nullopt},
         LineCase{"address_with_a_break", "http://h/a\nb", std::nullopt},
         LineCase{"empty", "", std::nullopt}),
