@@ -33,6 +33,7 @@
 #include "engine/stream_metadata.h"
 #include "engine/transport_hooks.h"
 #include "engine/url_open_attempts.h"
+#include "net/network_work.h"
 #include "player/playlist.h"
 #include "playlist/folder_scan.h"
 #include "playlist/given_items_reading.h"
@@ -230,7 +231,12 @@ void MainWindow::Destroy() {
     CloseDatabase();
     video::ShutdownVideoEngine();
   }
+  // Threads let go with a transfer still running (downloads, podcast work, radio look-ups, the
+  // country list) must leave libcurl and OpenSSL before the process ends: the libraries' exit
+  // clean-up run under a transfer can crash. Their transfers fail now; they get a bounded while.
+  CallOffAllTransfers();
   CancelAllDownloads();
+  if (!WaitForNetworkWork(kNetworkPatienceAtExit)) LogText("NET", "network work still running at exit");
   StopLogger();
   FreeAudioOutput();
   if (pending::ClearCacheOnExit()) pending::ClearYouTubeCache();

@@ -13,12 +13,11 @@
 #include "base/ui_messages.h"
 #include "i18n/translate.h"
 #include "net/http.h"
+#include "net/network_work.h"
 #include "speech/speech.h"
 
 namespace kestrel {
 namespace {
-
-constexpr auto kWorkerPatienceAtExit = std::chrono::milliseconds(3000);
 
 // What a worker and the manager share: the cancel flag the manager sets and the worker reads
 // between pieces, and the worker's "ended" mark the manager waits on at exit. It lives as long as
@@ -83,6 +82,7 @@ void StartWorker(DownloadManager& manager, DownloadEntry& entry) {
   auto link = entry.link;
   try {
     entry.worker = std::thread([id = entry.id, planned = entry.planned, link, transfer = manager.transfer] {
+      const NetworkWork network;  // a worker let go at exit still counts until it ends
       const bool success = Transfer(transfer, planned, link->cancel);
       {
         std::lock_guard<std::mutex> ended(link->mutex);
@@ -128,7 +128,7 @@ void Release(std::thread& worker, const std::shared_ptr<WorkerLink>& link, bool 
   bool ended = false;
   {
     std::unique_lock<std::mutex> lock(link->mutex);
-    ended = wait ? link->ended_changed.wait_for(lock, kWorkerPatienceAtExit, [&] { return link->ended; })
+    ended = wait ? link->ended_changed.wait_for(lock, kNetworkPatienceAtExit, [&] { return link->ended; })
                  : link->ended;
   }
   if (ended) {

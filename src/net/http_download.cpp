@@ -14,6 +14,7 @@ namespace kestrel {
 namespace {
 
 using net_internal::Easy;
+using net_internal::EndWhenCalledOff;
 using net_internal::NewTransfer;
 using net_internal::Redirects;
 using net_internal::ResponseStatus;
@@ -90,7 +91,8 @@ std::size_t WritePiece(char* data, std::size_t size, std::size_t count, void* co
 }
 
 // Lets a cancel take effect while the server sends nothing.
-int CheckCancel(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int CheckCancel(void* context, curl_off_t now, curl_off_t total, curl_off_t sent, curl_off_t to_send) {
+  if (EndWhenCalledOff(nullptr, now, total, sent, to_send) != 0) return 1;
   return static_cast<HopState*>(context)->Cancelled() ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "net/http.h"
+#include "net/network_work.h"
 
 namespace kestrel::net_internal {
 namespace {
@@ -55,6 +56,8 @@ std::size_t AppendToMemory(char* data, std::size_t size, std::size_t count, void
 
 }  // namespace
 
+int EndWhenCalledOff(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return TransfersCalledOff() ? 1 : 0; }
+
 HeaderList MakeHeaderList(const std::vector<std::string>& lines) {
   curl_slist* list = nullptr;
   for (const std::string& line : lines) {
@@ -77,6 +80,10 @@ Easy NewTransfer(const std::string& url, Redirects redirects, const TransferLimi
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_seconds);
+  // libcurl calls this during connects, handshakes and silences too, so the exit can end any
+  // transfer within about a second (a transfer with a progress of its own checks it as well).
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, EndWhenCalledOff);
   const HostRouting& routing = Routing();
   if (routing.connect_to) curl_easy_setopt(e, CURLOPT_CONNECT_TO, routing.connect_to);
   if (!routing.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, routing.ca_file.c_str());

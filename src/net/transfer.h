@@ -27,6 +27,9 @@ HeaderList MakeHeaderList(const std::vector<std::string>& lines);
 
 enum class Redirects { kNone, kFollowAny, kFollowHttpsOnly };
 
+// The progress callback every transfer starts with: ends it once the exit has called transfers off.
+int EndWhenCalledOff(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
 // A transfer of `url` with everything every request carries; null when libcurl fails.
 Easy NewTransfer(const std::string& url, Redirects redirects, const TransferLimits& limits);
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/ui_messages.h"
+#include "net/network_work.h"
 #include "podcasts/podcast_chapters.h"
 
 namespace kestrel::podcasts {
@@ -30,6 +31,7 @@ WorkTicket RunPodcastWork(std::function<std::function<void()>()> work) {
   const WorkTicket ticket = Book().next++;
   Book().waiting.insert(ticket);
   std::thread([ticket, work = std::move(work)] {
+    const NetworkWork network;  // the exit calls the fetches off and waits for this thread
     auto answer = std::make_unique<WorkAnswer>();
     answer->ticket = ticket;
     answer->finish = work();

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "net/network_work.h"
 #include "radio/station_directories.h"
 
 namespace kestrel {
@@ -34,6 +35,7 @@ bool StartLoadingCountries(std::function<void()> loaded) {
   }
   try {
     std::thread([loaded = std::move(loaded)] {
+      const NetworkWork network;  // the exit calls the fetch off and waits for this thread
       std::vector<std::string> names = FetchRadioBrowserCountries();
       CountryState& state = State();
       {

@@ -22,6 +22,7 @@
 #include "base/off_ui_thread.h"
 #include "base/text_scan.h"
 #include "i18n/translate.h"
+#include "net/network_work.h"
 #include "radio/country_list.h"
 #include "radio/favorite_commands.h"
 #include "radio/station_dialog.h"
@@ -84,12 +85,15 @@ bool IsEnter(const QKeyEvent& key) {
   return IsKey(key, Qt::Key_Return) || IsKey(key, Qt::Key_Enter);
 }
 
-// Slow work on its own thread while the dialog answers keys; nullopt when called off.
+// Slow work on its own thread while the dialog answers keys; nullopt when called off. Work called
+// off runs on alone, so it counts as network work the exit calls off and waits for.
 template <typename Result>
 std::optional<Result> OffUiThread(std::function<Result()> work) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  std::optional<Result> made =
-      ComputeUnlessCalledOff<Result>([work = std::move(work)](const std::atomic<bool>&) { return work(); });
+  std::optional<Result> made = ComputeUnlessCalledOff<Result>([work = std::move(work)](const std::atomic<bool>&) {
+    const NetworkWork network;
+    return work();
+  });
   QGuiApplication::restoreOverrideCursor();
   return made;
 }

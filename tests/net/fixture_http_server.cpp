@@ -53,6 +53,10 @@ bool FixtureConnection::Pause(int milliseconds) {
   return !stopping_;
 }
 
+FixtureHandler NeverAnswering() {
+  return [](const FixtureRequest&, FixtureConnection& connection) { connection.Pause(10 * 60 * 1000); };
+}
+
 std::string HttpResponse(int status, std::string_view body, std::string_view extra_headers) {
   std::string response = "HTTP/1.1 " + std::to_string(status) + " Fixture\r\n";
   response += "Content-Length: " + std::to_string(body.size()) + "\r\n";

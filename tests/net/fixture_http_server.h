@@ -41,6 +41,10 @@ using FixtureHandler = std::function<void(const FixtureRequest&, FixtureConnecti
 // "HTTP/1.1 <status>" with Content-Length, Connection: close, the extra header lines and the body.
 std::string HttpResponse(int status, std::string_view body, std::string_view extra_headers = {});
 
+// A handler that reads the request and never answers (until the server is stopped), as a server
+// that has gone quiet mid-transfer.
+FixtureHandler NeverAnswering();
+
 // An HTTP/1.1 server on 127.0.0.1 (a free port) answering each request with the handler
 // registered for its exact target; unknown targets get 404. One thread per connection.
 class FixtureHttpServer {

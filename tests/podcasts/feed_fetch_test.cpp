@@ -5,8 +5,10 @@
 #include <chrono>
 
 #include "net/net_test_fixture.h"
+#include "net/network_work.h"
 #include "podcasts/episode_text.h"
 #include "podcasts/feed.h"
+#include "podcasts/podcast_work.h"
 
 namespace kestrel::test {
 namespace {
@@ -153,6 +155,24 @@ TEST_F(FeedFetchTest, TheReportOfAnUnreachableHostNamesTheError) {
   EXPECT_NE(FeedReportText("ftp://feeds.kestrel.test/x", scheme)
                 .find("Error: Unsupported URL scheme (expected http:// or https://)\r\n"),
             std::string::npos);
+}
+
+// A feed fetch runs on a thread let go of; at exit its silent server is called off and the thread
+// waited for, so libcurl and OpenSSL are not cleaned up under it.
+TEST_F(FeedFetchTest, TheExitEndsAFeedFetchLeftRunning) {
+  TransferLimits patient;
+  patient.memory_stall_seconds = 600;
+  patient.memory_total_seconds = 600;
+  SetTransferLimits(patient);
+  server().Handle("/silent-feed.xml", NeverAnswering());
+  const std::size_t seen = server().RequestsFor("/silent-feed.xml").size();
+  const podcasts::WorkTicket ticket = podcasts::StartFeedFetch(FeedUrl("/silent-feed.xml"), "", "", [](podcasts::FeedAnswer&) {});
+  ASSERT_TRUE(server().WaitForRequestsFor("/silent-feed.xml", seen, std::chrono::seconds(30)));
+
+  CallOffAllTransfers();
+  EXPECT_TRUE(WaitForNetworkWork(kNetworkPatienceAtExit));
+  ResumeTransfersForTesting();
+  podcasts::DropPodcastWork(ticket);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "net/network_work.h"
+#include "radio/country_list.h"
 #include "radio/directory_answers.h"
 #include "radio/directory_fixture.h"
 #include "radio/station_directories.h"
@@ -42,6 +44,26 @@ TEST_F(DirectoryFetchTest, CountriesComeFromRadioBrowser) {
          R"({"name":"Germany","iso_3166_1":"DE","stationcount":4000},{"name":"C\u00f4te","stationcount":1}])");
   EXPECT_EQ(FetchRadioBrowserCountries(),
             (std::vector<std::string>{"The United States Of America", "Germany", "C\\u00f4te"}));
+}
+
+// The country list is fetched on a thread let go of; at exit its silent fetch is called off and
+// the thread waited for, so libcurl and OpenSSL are not cleaned up under it.
+TEST_F(DirectoryFetchTest, TheExitEndsACountryListFetchLeftRunning) {
+  TransferLimits patient;
+  patient.memory_stall_seconds = 600;
+  patient.memory_total_seconds = 600;
+  SetTransferLimits(patient);
+  server().Handle(kRadioBrowserCountriesTarget, test::NeverAnswering());
+  const std::size_t seen = server().RequestsFor(kRadioBrowserCountriesTarget).size();
+  ASSERT_TRUE(StartLoadingCountries({}));
+  ASSERT_TRUE(server().WaitForRequestsFor(kRadioBrowserCountriesTarget, seen, std::chrono::seconds(30)));
+
+  CallOffAllTransfers();
+  EXPECT_TRUE(WaitForNetworkWork(kNetworkPatienceAtExit));
+  ResumeTransfersForTesting();
+  EXPECT_TRUE(CountriesLoaded());
+  EXPECT_TRUE(LoadedCountries().empty());
+  ResetCountriesForTesting();
 }
 
 TEST_F(DirectoryFetchTest, TuneInSearchIsPlainHttp) {
