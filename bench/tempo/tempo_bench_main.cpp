@@ -29,7 +29,7 @@
 #include "audio/figures.h"
 #include "audio/peer_process.h"
 #include "tempo/fft.h"
-#include "tempo/spectral_stretch.h"
+#include "tempo/phase_vocoder_stretch.h"
 #include "tempo/speedy_connector.h"
 #include "tempo/support/peak_frequency.h"
 

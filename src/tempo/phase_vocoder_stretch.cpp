@@ -1,4 +1,4 @@
-#include "tempo/spectral_stretch.h"
+#include "tempo/phase_vocoder_stretch.h"
 
 #include <algorithm>
 #include <cmath>

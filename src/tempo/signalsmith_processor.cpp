@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "storage/settings.h"
-#include "tempo/spectral_stretch.h"
+#include "tempo/phase_vocoder_stretch.h"
 
 namespace kestrel {
 

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "base/save_picker.h"
+#include "i18n/translate.h"
+#include "support/dialog_walk.h"
 #include "playlist/navigation_fixture.h"
 #include "playlist/replace_playlist.h"
 
@@ -378,6 +380,35 @@ TEST_F(PlaylistManagerTest, AKeyOnARowThatNoLongerShowsTheLiveListDoesNothingBut
     EXPECT_EQ(OpenedIndex(), -1) << k.key;
     EXPECT_TRUE(dialog_->isVisible()) << k.key;
   }
+}
+
+}  // namespace
+}  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+TEST_F(PlaylistManagerTest, EveryFocusableControlIsNamedInBothLanguages) {
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* save;
+  };
+  const Case cases[] = {{"en", "Playlist Manager", "&Save..."},
+                        {"fr", "Gestionnaire de liste de lecture", "&Enregistrer..."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetLanguage(c.language);
+    PlaylistManagerDialog& dialog = Open();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), c.title);
+    EXPECT_EQ(dialog.findChild<QPushButton*>("id_932")->text().toStdString(), c.save);
+    const auto controls = FocusableControls(dialog);
+    EXPECT_FALSE(controls.empty());
+    for (const auto& [id, spoken] : controls) {
+      EXPECT_FALSE(spoken.name.empty()) << id;
+    }
+  }
+  SetLanguage("en");
 }
 
 }  // namespace

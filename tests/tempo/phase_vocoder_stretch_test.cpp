@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tempo/fft.h"
-#include "tempo/spectral_stretch.h"
+#include "tempo/phase_vocoder_stretch.h"
 #include "tempo/support/peak_frequency.h"
 
 namespace kestrel {
