@@ -23,6 +23,7 @@
 
 #include "base/file_pickers.h"
 #include "base/off_ui_thread.h"
+#include "net/network_work.h"
 #include "playlist/navigation_fixture.h"
 #include "radio/country_list.h"
 #include "radio/directory_answers.h"
@@ -321,7 +322,7 @@ TEST_F(RadioDialogTest, ANewerSearchReplacesOneStillRunningAndEscapeCallsOff) {
   }));
   // The search called off runs on to its end alone; the process must not end under its transfer.
   EXPECT_TRUE(WaitFor([&] { return *slow_answers == 2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitForNetworkWork(std::chrono::seconds(20)));
 }
 
 TEST_F(RadioDialogTest, StreamMenuChoosesAndDismissingSaysNothing) {
