@@ -1,8 +1,8 @@
 #include "app/command_dispatch.h"
 
 #include "app/command_ids.h"
-#include "app/key_tables.h"
 #include "app/effect_commands.h"
+#include "app/options_commands.h"
 #include "app/output_commands.h"
 #include "app/pending_steps.h"
 #include "app/playlist_commands.h"
@@ -11,7 +11,6 @@
 #include "app/tag_commands.h"
 #include "app/tray_icon.h"
 #include "app/video_menu_commands.h"
-#include "base/post_to_ui.h"
 #include "diag/logger.h"
 
 namespace kestrel {
@@ -30,7 +29,7 @@ constexpr CommandRoute Range(int first, int last, const char* operation, Command
 constexpr CommandRoute kRoutes[] = {
     One(cmd::kOpen, "open file dialog, replaces the playlist", CommandOpenDialog),
     One(cmd::kExit, "exit", CommandExit),
-    One(cmd::kOptions, "options dialog", kNotBuilt),
+    One(cmd::kOptions, "options dialog", CommandOptionsDialog),
     One(cmd::kOpenUrl, "open URL dialog", CommandOpenUrlDialog),
     One(cmd::kYouTube, "YouTube search window", kNotBuilt),
     One(cmd::kHideToTray, "hide the window to the tray", CommandHideToTray),
@@ -110,10 +109,6 @@ CommandObserver& Observer() {
   return observer;
 }
 
-// The four media keys registered with the system, in this id order.
-constexpr int kMediaHotkeyFirst = 0x7F00;
-constexpr int kMediaCommands[] = {cmd::kPlayPause, cmd::kStop, cmd::kPrevious, cmd::kNext};
-
 }  // namespace
 
 std::span<const CommandRoute> CommandRoutes() { return kRoutes; }
@@ -136,16 +131,6 @@ void DispatchCommand(int id, std::int64_t lparam) {
     return;
   }
   route->handler(id, lparam);
-}
-
-void DispatchHotkey(int hotkey_id) {
-  const int media = hotkey_id - kMediaHotkeyFirst;
-  if (media >= 0 && media < static_cast<int>(std::size(kMediaCommands))) {
-    PostCommand(kMediaCommands[media]);
-    return;
-  }
-  const int command = ActionCommand(pending::UserHotkeyAction(hotkey_id));
-  if (command != 0) PostCommand(command);
 }
 
 }  // namespace kestrel

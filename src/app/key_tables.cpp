@@ -106,55 +106,10 @@ constexpr PositionKeyRow kPositionKeys[] = {
     {scan::kPeriod, "Period", cmd::kNextSeekUnit, "Increase seek unit"},
 };
 
-// Stored data: a saved hotkey names its action by index.
-constexpr ActionRow kActions[] = {
-    {cmd::kPlayPause, "Play/Pause"},  // 0
-    {cmd::kPlay, "Play"},  // 1
-    {cmd::kPause, "Pause"},  // 2
-    {cmd::kStop, "Stop"},  // 3
-    {cmd::kPrevious, "Previous Track"},  // 4
-    {cmd::kNext, "Next Track"},  // 5
-    {cmd::kSeekBackward, "Seek Backward"},  // 6
-    {cmd::kSeekForward, "Seek Forward"},  // 7
-    {cmd::kPreviousSeekUnit, "Previous Seek Unit"},  // 8
-    {cmd::kNextSeekUnit, "Next Seek Unit"},  // 9
-    {cmd::kSpeakSeekUnit, "Speak Seek Unit"},  // 10
-    {cmd::kVolumeUp, "Volume Up"},  // 11
-    {cmd::kVolumeDown, "Volume Down"},  // 12
-    {cmd::kSpeakElapsed, "Speak Elapsed"},  // 13
-    {cmd::kSpeakRemaining, "Speak Remaining"},  // 14
-    {cmd::kSpeakTotal, "Speak Total"},  // 15
-    {cmd::kSpeakNowPlaying, "Speak Now Playing"},  // 16
-    {cmd::kPreviousEffect, "Previous Effect"},  // 17
-    {cmd::kNextEffect, "Next Effect"},  // 18
-    {cmd::kIncreaseEffect, "Increase Effect"},  // 19
-    {cmd::kDecreaseEffect, "Decrease Effect"},  // 20
-    {cmd::kToggleVolume, "Toggle Volume"},  // 21
-    {cmd::kTogglePitch, "Toggle Pitch"},  // 22
-    {cmd::kToggleTempo, "Toggle Tempo"},  // 23
-    {cmd::kToggleRate, "Toggle Rate"},  // 24
-    {cmd::kCycleReverb, "Toggle Reverb"},  // 25
-    {cmd::kToggleEcho, "Toggle Echo"},  // 26
-    {cmd::kToggleEqualizer, "Toggle EQ"},  // 27
-    {cmd::kToggleCompressor, "Toggle Compressor"},  // 28
-    {cmd::kToggleStereoWidth, "Toggle Stereo Width"},  // 29
-    {cmd::kToggleCenterCancel, "Toggle Center Cancel"},  // 30
-    {cmd::kToggleConvolution, "Toggle Convolution Reverb"},  // 31
-    {cmd::kToggle3dAudio, "Toggle 3D Audio"},  // 32
-    {cmd::kToggleWindow, "Toggle Window"},  // 33
-    {cmd::kYouTube, "YouTube Search"},  // 34
-    {cmd::kToggleRecording, "Toggle Recording"},  // 35
-    {cmd::kShuffle, "Toggle Shuffle"},  // 36
-    {cmd::kAudioDeviceMenu, "Audio Device Menu"},  // 37
-    {cmd::kMute, "Toggle Mute"},  // 38
-};
-
 }  // namespace
 
 std::span<const AcceleratorRow> Accelerators() { return kAccelerators; }
 std::span<const PositionKeyRow> PositionKeys() { return kPositionKeys; }
-std::span<const ActionRow> Actions() { return kActions; }
-int ActionCount() { return static_cast<int>(std::size(kActions)); }
 
 std::string ShortcutText(int command) {
   for (const AcceleratorRow& row : kAccelerators) {
@@ -170,14 +125,6 @@ std::string ShortcutText(int command) {
     if (row.command == command) return row.label;
   }
   return {};
-}
-
-int ActionCommand(int index) {
-  return index >= 0 && index < ActionCount() ? kActions[index].command : 0;
-}
-
-const char* ActionName(int index) {
-  return index >= 0 && index < ActionCount() ? kActions[index].name : "";
 }
 
 }  // namespace kestrel

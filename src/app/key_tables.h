@@ -4,7 +4,7 @@
 #include <string>
 
 // The key bindings of the main window as data: the accelerator table (with the keyboard-help
-// name of each key), the position keys and the action table offered to global hotkeys.
+// name of each key), and the position keys. (The actions global hotkeys run are hotkeys/hotkey_actions.h.)
 namespace kestrel {
 
 enum KeyModifier : unsigned { kNoModifier = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
@@ -29,11 +29,6 @@ struct PositionKeyRow {
   const char* help_name;
 };
 
-struct ActionRow {
-  int command;
-  const char* name;
-};
-
 std::span<const AcceleratorRow> Accelerators();
 std::span<const PositionKeyRow> PositionKeys();
 
@@ -41,12 +36,5 @@ std::span<const PositionKeyRow> PositionKeys();
 // modifiers and key ("Ctrl+Shift+O", "Ctrl+,", "Space"), else the position key's US label ("X");
 // empty when no key sends it.
 std::string ShortcutText(int command);
-
-// The actions a global hotkey can run; hotkeys store the index, so rows keep their positions.
-std::span<const ActionRow> Actions();
-int ActionCount();
-// Command id of an action, or 0 for an index outside the table.
-int ActionCommand(int index);
-const char* ActionName(int index);
 
 }  // namespace kestrel

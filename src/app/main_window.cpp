@@ -12,6 +12,7 @@
 #include "app/command_ids.h"
 #include "app/command_line_items.h"
 #include "app/menu_bar.h"
+#include "app/options_commands.h"
 #include "app/pending_steps.h"
 #include "app/shell_state.h"
 #include "app/status_line.h"
@@ -33,6 +34,8 @@
 #include "engine/stream_metadata.h"
 #include "engine/transport_hooks.h"
 #include "engine/url_open_attempts.h"
+#include "hotkeys/desktop_hotkeys.h"
+#include "hotkeys/global_hotkeys.h"
 #include "net/network_work.h"
 #include "player/playlist.h"
 #include "playlist/folder_scan.h"
@@ -90,6 +93,7 @@ MainWindow::~MainWindow() {
   if (Shell().main_window == this) {
     ClearUiMessageSink();
     RemoveQtUserSeams();
+    RemoveOptionsHooks();
     Shell().main_window = nullptr;
   }
 }
@@ -97,6 +101,7 @@ MainWindow::~MainWindow() {
 bool MainWindow::Create() {
   Shell().main_window = this;
   InstallQtUserSeams(this);  // the message boxes and pickers core code asks for
+  InstallOptionsHooks(*this);
   podcasts::InstallPodcastUserSeams();
   SetUiMessageSink([this](PostedMessage message) {
     QCoreApplication::postEvent(this, new PostedMessageEvent(std::move(message)));
@@ -122,7 +127,8 @@ bool MainWindow::Create() {
   InitEffectParameterDefaults();
   LoadEffectSettings();
   EnableSpeechQueue();
-  pending::RegisterHotkeys();
+  StartDesktopHotkeys();
+  RegisterHotkeys();
   SetShuffleChecked(TheSettings().shuffle);
   RelabelMenu(*this);
 
@@ -221,7 +227,8 @@ void MainWindow::Destroy() {
   for (int id : {kTimerStatusLine, kTimerSchedule, kTimerScheduledEnd, kTimerHandOver, kTimerHidePointer}) KillTimer(id);
   if (created_) {
     RemoveTrayIcon();
-    pending::UnregisterHotkeys();
+    UnregisterHotkeys();
+    StopDesktopHotkeys();
     StopRecording();
     SaveCurrentItemPosition();
     if (!SavePlaybackState()) LogText("SESSION", "the session could not be saved at exit");

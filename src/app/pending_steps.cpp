@@ -44,11 +44,9 @@ std::vector<std::string> TakeRecordedCalls() {
 void RegisterAllFileTypes() { NotBuilt("RegisterAllFileTypes"); }
 void TidyYouTubeState() { NotBuilt("TidyYouTubeState"); }
 
-void RegisterHotkeys() { NotBuilt("RegisterHotkeys"); }
 void StartUpdateCheck() { NotBuilt("StartUpdateCheck"); }
 void StartYtDlpVersionCheck() { NotBuilt("StartYtDlpVersionCheck"); }
 
-void UnregisterHotkeys() { NotBuilt("UnregisterHotkeys"); }
 bool ClearCacheOnExit() { return false; }
 void ClearYouTubeCache() { NotBuilt("ClearYouTubeCache"); }
 
@@ -64,6 +62,5 @@ VideoPlayback CurrentVideoPlayback() {
   return {video::PositionSeconds(), video::DurationSeconds(), video::IsPlaying(), video::IsPaused(),
           video::MediaTitle()};
 }
-int UserHotkeyAction(int hotkey_id) { NotBuilt("UserHotkeyAction", std::to_string(hotkey_id)); return -1; }
 
 }  // namespace kestrel::pending

@@ -14,12 +14,10 @@ void RegisterAllFileTypes();
 void TidyYouTubeState();            // leftovers deleted, search results dropped, cache limit
 
 // window creation
-void RegisterHotkeys();
 void StartUpdateCheck();
 void StartYtDlpVersionCheck();
 
 // shutdown
-void UnregisterHotkeys();
 bool ClearCacheOnExit();
 void ClearYouTubeCache();
 
@@ -32,7 +30,6 @@ void CheckScheduledEvents();
 void EndScheduledEvent();
 bool IsVideoLoaded();
 bool IsVideoFullscreen();
-int UserHotkeyAction(int hotkey_id);  // action index, or -1
 
 // What the status line and title read from the video engine (its mirrored state) and the
 // recorder (until it lands: not recording).

@@ -251,6 +251,47 @@ constexpr TranslationRow kRows[] = {
     {"If a YouTube video still fails, check the log file at:\n", nullptr,
      "Si une vidéo YouTube échoue encore, consultez le fichier journal :\n"},
     {"yt-dlp is present but failed to run.\n\nPath: ", nullptr, nullptr},  // no French text: shown in English
+
+    // global hotkeys: the action names of the list and the Assign Global Hotkey dialog
+    {"Previous Track", nullptr, "Piste précédente"},
+    {"Next Track", nullptr, "Piste suivante"},
+    {"Seek Backward", nullptr, "Reculer"},
+    {"Seek Forward", nullptr, "Avancer"},
+    {"Previous Seek Unit", nullptr, "Pas de déplacement précédent"},
+    {"Next Seek Unit", nullptr, "Pas de déplacement suivant"},
+    {"Speak Seek Unit", nullptr, "Annoncer le pas de déplacement"},
+    {"Volume Up", nullptr, "Augmenter le volume"},
+    {"Volume Down", nullptr, "Baisser le volume"},
+    {"Speak Elapsed", nullptr, "Annoncer le temps écoulé"},
+    {"Speak Remaining", nullptr, "Annoncer le temps restant"},
+    {"Speak Total", nullptr, "Annoncer la durée totale"},
+    {"Speak Now Playing", nullptr, "Annoncer la lecture en cours"},
+    {"Previous Effect", nullptr, "Effet précédent"},
+    {"Next Effect", nullptr, "Effet suivant"},
+    {"Increase Effect", nullptr, "Augmenter l'effet"},
+    {"Decrease Effect", nullptr, "Diminuer l'effet"},
+    {"Toggle Reverb", nullptr, "Changer de réverbération"},
+    {"Toggle EQ", nullptr, "Activer ou désactiver l'égaliseur"},
+    {"Toggle Window", nullptr, "Afficher ou masquer la fenêtre"},
+    {"YouTube Search", nullptr, "Recherche YouTube"},
+    {"Toggle Recording", nullptr, "Démarrer ou arrêter l'enregistrement"},
+    {"Toggle Shuffle", nullptr, "Activer ou désactiver l'aléatoire"},
+    {"Audio Device Menu", nullptr, "Menu des périphériques audio"},
+    {"Toggle Mute", nullptr, "Activer ou couper le son"},
+    {"Add Global Hotkey", nullptr, "Ajouter un raccourci global"},
+    {"Edit Global Hotkey", nullptr, "Modifier le raccourci global"},
+    {"(in use by another program)", nullptr, "(utilisé par un autre programme)"},
+    {"Press the combination", nullptr, "Appuyez sur la combinaison"},
+    {"The hotkeys could not be saved: the settings file cannot be written.", nullptr,
+     "Les raccourcis n'ont pas pu être enregistrés : le fichier de réglages ne peut pas être écrit."},
+
+    // Options dialog: saving and the YouTube cache
+    {"The settings could not be saved: the settings file cannot be written.", nullptr,
+     "Les réglages n'ont pas pu être enregistrés : le fichier de réglages ne peut pas être écrit."},
+    {"Clear all cached YouTube audio?", nullptr, "Vider tout l'audio YouTube en cache ?"},
+    {"Clear YouTube cache", nullptr, "Vider le cache YouTube"},
+    {"Removed %d cached files.", nullptr, "%d fichiers en cache supprimés."},
+    {"The YouTube cache is not built yet.", nullptr, "Le cache YouTube n'est pas encore réalisé."},
 };
 
 }  // namespace

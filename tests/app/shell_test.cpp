@@ -9,8 +9,10 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "app/command_ids.h"
 #include "app/key_tables.h"
@@ -22,8 +24,11 @@
 #include "base/post_to_ui.h"
 #include "base/ui_messages.h"
 #include "downloads/download_manager.h"
+#include "hotkeys/global_hotkeys.h"
+#include "hotkeys/hotkey_actions.h"
 #include "podcasts/podcast_work.h"
 #include "speech/speech.h"
+#include "support/dialog_walk.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/ui_wait_loop.h"
@@ -93,25 +98,40 @@ TEST_F(ShellTest, EveryCommandAKeyMenuOrHotkeyCanSendHasARoute) {
   std::set<int> ids;
   for (const AcceleratorRow& row : Accelerators()) ids.insert(row.command);
   for (const PositionKeyRow& row : PositionKeys()) ids.insert(row.command);
-  for (const ActionRow& row : Actions()) ids.insert(row.command);
+  for (const HotkeyAction& row : HotkeyActions()) ids.insert(row.command);
   for (QAction* action : AllMenuActions(*window)) {
     if (action->objectName().startsWith("id_")) ids.insert(action->objectName().mid(3).toInt());
   }
   for (int id : ids) EXPECT_TRUE(FindCommandRoute(id)) << "command " << id << " goes nowhere";
 }
 
-TEST_F(ShellTest, ActionTableKeepsTheStoredOrder) {
-  ASSERT_EQ(ActionCount(), 39);
-  const std::tuple<int, int, const char*> spots[] = {
-      {0, 201, "Play/Pause"}, {16, 214, "Speak Now Playing"}, {33, 702, "Toggle Window"},
-      {38, 218, "Toggle Mute"},
+TEST_F(ShellTest, ActionTableKeepsTheStoredOrderAndTheCommandIds) {
+  // The hotkeys library holds the command ids as numbers: each row is checked against its name.
+  const std::tuple<int, const char*> rows[] = {
+      {cmd::kPlayPause, "Play/Pause"}, {cmd::kPlay, "Play"}, {cmd::kPause, "Pause"}, {cmd::kStop, "Stop"},
+      {cmd::kPrevious, "Previous Track"}, {cmd::kNext, "Next Track"}, {cmd::kSeekBackward, "Seek Backward"},
+      {cmd::kSeekForward, "Seek Forward"}, {cmd::kPreviousSeekUnit, "Previous Seek Unit"},
+      {cmd::kNextSeekUnit, "Next Seek Unit"}, {cmd::kSpeakSeekUnit, "Speak Seek Unit"},
+      {cmd::kVolumeUp, "Volume Up"}, {cmd::kVolumeDown, "Volume Down"}, {cmd::kSpeakElapsed, "Speak Elapsed"},
+      {cmd::kSpeakRemaining, "Speak Remaining"}, {cmd::kSpeakTotal, "Speak Total"},
+      {cmd::kSpeakNowPlaying, "Speak Now Playing"}, {cmd::kPreviousEffect, "Previous Effect"},
+      {cmd::kNextEffect, "Next Effect"}, {cmd::kIncreaseEffect, "Increase Effect"},
+      {cmd::kDecreaseEffect, "Decrease Effect"}, {cmd::kToggleVolume, "Toggle Volume"},
+      {cmd::kTogglePitch, "Toggle Pitch"}, {cmd::kToggleTempo, "Toggle Tempo"}, {cmd::kToggleRate, "Toggle Rate"},
+      {cmd::kCycleReverb, "Toggle Reverb"}, {cmd::kToggleEcho, "Toggle Echo"}, {cmd::kToggleEqualizer, "Toggle EQ"},
+      {cmd::kToggleCompressor, "Toggle Compressor"}, {cmd::kToggleStereoWidth, "Toggle Stereo Width"},
+      {cmd::kToggleCenterCancel, "Toggle Center Cancel"}, {cmd::kToggleConvolution, "Toggle Convolution Reverb"},
+      {cmd::kToggle3dAudio, "Toggle 3D Audio"}, {cmd::kToggleWindow, "Toggle Window"},
+      {cmd::kYouTube, "YouTube Search"}, {cmd::kToggleRecording, "Toggle Recording"},
+      {cmd::kShuffle, "Toggle Shuffle"}, {cmd::kAudioDeviceMenu, "Audio Device Menu"}, {cmd::kMute, "Toggle Mute"},
   };
-  for (const auto& [index, command, name] : spots) {
-    EXPECT_EQ(ActionCommand(index), command);
-    EXPECT_STREQ(ActionName(index), name);
+  ASSERT_EQ(HotkeyActionCount(), static_cast<int>(std::size(rows)));
+  for (int index = 0; index < HotkeyActionCount(); ++index) {
+    EXPECT_EQ(HotkeyActionCommand(index), std::get<0>(rows[index])) << "action " << index;
+    EXPECT_STREQ(HotkeyActionName(index), std::get<1>(rows[index])) << "action " << index;
   }
-  EXPECT_EQ(ActionCommand(39), 0);
-  EXPECT_EQ(ActionCommand(-1), 0);
+  EXPECT_EQ(HotkeyActionCommand(39), 0);
+  EXPECT_EQ(HotkeyActionCommand(-1), 0);
 }
 
 TEST_F(ShellTest, ShuffleFlipsTheSettingTheCheckMarkAndSavesAtOnce) {
@@ -186,15 +206,25 @@ TEST_F(ShellTest, TheDesktopsOpenerDecidesWhetherADocumentOpened) {
 }
 
 TEST_F(ShellTest, CommandsNotBuiltYetOnlyLeaveALogLine) {
-  DispatchCommand(cmd::kOptions);
   DispatchCommand(cmd::kToggleConvolution);
   DispatchCommand(4242);  // unknown: ignored
   EXPECT_TRUE(Spoken().empty());
   EXPECT_TRUE(boxes.empty());
   const std::string log = ReadWholeFile(LogPath());
-  EXPECT_NE(log.find("[COMMAND] 103 (options dialog): not built yet"), std::string::npos);
   EXPECT_NE(log.find("[COMMAND] 252 (toggle convolution reverb): not built yet"), std::string::npos);
   EXPECT_EQ(log.find("4242"), std::string::npos);
+}
+
+TEST_F(ShellTest, CtrlCommaOpensTheOptionsDialogOverTheWindow) {
+  std::string opened;
+  QWidget* owner = nullptr;
+  ASSERT_TRUE(test::RunModalDialog([] { DispatchCommand(cmd::kOptions); },
+                                   [&](QDialog& dialog) {
+                                     opened = dialog.objectName().toStdString();
+                                     owner = dialog.parentWidget();
+                                   }));
+  EXPECT_EQ(opened, "id_500");
+  EXPECT_EQ(owner, window.get());
 }
 
 TEST_F(ShellTest, WorkerThreadsReachTheWindowThroughPostedMessages) {
@@ -263,12 +293,21 @@ TEST_F(ShellTest, VideoContextMenuOffersTheVideoCommands) {
 }
 
 TEST_F(ShellTest, MediaHotkeysPostTheirCommands) {
-  for (int id : {0x7F00, 0x7F01, 0x7F02, 0x7F03}) DispatchHotkey(id);
+  for (int id : {0x7F00, 0x7F01, 0x7F02, 0x7F03}) OnHotkey(id);
   Settle();
   EXPECT_EQ(commands, (std::vector<int>{cmd::kPlayPause, cmd::kStop, cmd::kPrevious, cmd::kNext}));
 }
 
 TEST_F(ShellTest, ExitRunsTheShutdownOrderAndSavesTheSettings) {
+  // The hotkeys are let go before the settings are saved (and so before the YouTube state).
+  struct Registrar : HotkeyRegistrar {
+    void RegisterMediaKeys() override {}
+    void UnregisterMediaKeys() override { settings_saved_when_released = std::filesystem::exists(SettingsFilePath()); }
+    bool Register(int, std::uint32_t, std::uint32_t) override { return true; }
+    void Unregister(int) override {}
+    std::optional<bool> settings_saved_when_released;
+  } registrar;
+  InstallHotkeyRegistrar(&registrar);
   std::filesystem::remove(SettingsFilePath());
   DispatchCommand(cmd::kExit);
   EXPECT_FALSE(window->isVisible());
@@ -277,7 +316,9 @@ TEST_F(ShellTest, ExitRunsTheShutdownOrderAndSavesTheSettings) {
   const auto calls = pending::TakeRecordedCalls();
   const auto position = [&](const char* step) { return std::find(calls.begin(), calls.end(), step) - calls.begin(); };
   // (Recording is stopped and the video engine shut down after these; their own tests show it.)
-  EXPECT_LT(position("UnregisterHotkeys"), position("TidyYouTubeState"));
+  InstallHotkeyRegistrar(nullptr);
+  EXPECT_EQ(registrar.settings_saved_when_released, false);
+  EXPECT_LT(position("TidyYouTubeState"), static_cast<std::ptrdiff_t>(calls.size()));
   EXPECT_TRUE(std::filesystem::exists(SettingsFilePath()));
   const std::string log = ReadWholeFile(LogPath());
   EXPECT_NE(log.rfind("[EXIT] Kestrel logger stopped"), std::string::npos);

@@ -1,0 +1,60 @@
+#include "options/options_seams.h"
+
+#include "diag/not_built.h"
+
+namespace kestrel {
+namespace {
+
+struct Seams {
+  MainWindowHooks main_window;
+  FileTypeRegistration file_types;
+  YouTubeCacheHooks youtube_cache;
+  ImpulseResponseLoader impulse_response;
+};
+
+Seams& TheSeams() {
+  static auto* seams = new Seams;
+  return *seams;
+}
+
+}  // namespace
+
+void InstallMainWindowHooks(MainWindowHooks hooks) { TheSeams().main_window = std::move(hooks); }
+const MainWindowHooks& TheMainWindowHooks() { return TheSeams().main_window; }
+
+void InstallFileTypeRegistration(FileTypeRegistration registration) {
+  TheSeams().file_types = std::move(registration);
+}
+
+void RegisterAllFileTypes() {
+  if (TheSeams().file_types.register_all) {
+    TheSeams().file_types.register_all();
+  } else {
+    LogNotBuiltOnce("file-type registration");
+  }
+}
+
+void UnregisterAllFileTypes() {
+  if (TheSeams().file_types.unregister_all) {
+    TheSeams().file_types.unregister_all();
+  } else {
+    LogNotBuiltOnce("file-type registration");
+  }
+}
+
+void InstallYouTubeCacheHooks(YouTubeCacheHooks hooks) { TheSeams().youtube_cache = std::move(hooks); }
+const YouTubeCacheHooks& TheYouTubeCacheHooks() { return TheSeams().youtube_cache; }
+
+void InstallImpulseResponseLoader(ImpulseResponseLoader loader) {
+  TheSeams().impulse_response = std::move(loader);
+}
+
+void LoadImpulseResponse(const std::string& path) {
+  if (TheSeams().impulse_response) {
+    TheSeams().impulse_response(path);
+  } else {
+    LogNotBuiltOnce("loading an impulse response (convolution reverb)");
+  }
+}
+
+}  // namespace kestrel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// What the Options dialog asks of parts that sit above it or are built elsewhere. The program
+// installs each at start; a seam left empty logs that its part is not built yet and does nothing.
+namespace kestrel {
+
+// The main window's own steps: its title after [Playback] ShowTitleInWindow changed, and its
+// menu bar relabelled after a language change.
+struct MainWindowHooks {
+  std::function<void()> refresh_window_title;
+  std::function<void()> relabel_menu_bar;
+};
+void InstallMainWindowHooks(MainWindowHooks hooks);
+const MainWindowHooks& TheMainWindowHooks();
+
+// Desktop file-type registration (the .desktop file, MIME types and mimeapps.list). Each returns
+// false when it failed.
+struct FileTypeRegistration {
+  std::function<bool()> register_all;
+  std::function<bool()> unregister_all;
+};
+void InstallFileTypeRegistration(FileTypeRegistration registration);
+// Run by the OK step "file types" when the box changed; without a registration installed they
+// log that file-type registration is not built yet.
+void RegisterAllFileTypes();
+void UnregisterAllFileTypes();
+
+// The YouTube audio cache: its size in bytes, and emptying it (the number of files removed).
+struct YouTubeCacheHooks {
+  std::function<std::uint64_t()> size_bytes;
+  std::function<int()> clear;
+};
+void InstallYouTubeCacheHooks(YouTubeCacheHooks hooks);
+const YouTubeCacheHooks& TheYouTubeCacheHooks();
+
+// The convolution engine loading an impulse response the user chose.
+using ImpulseResponseLoader = std::function<void(const std::string& path)>;
+void InstallImpulseResponseLoader(ImpulseResponseLoader loader);
+void LoadImpulseResponse(const std::string& path);
+
+}  // namespace kestrel
