@@ -5,8 +5,8 @@
 //
 //   kestrel_options_open_bench [--runs N]
 //
-// Prints the median and slowest of N openings (30 by default) of each. Exit status 0 when the
-// median opening is under 150 ms.
+// Prints the first opening of the run, and the median and slowest of N openings (30 by default)
+// of each. Exit status 0 when the median opening is under 150 ms.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +38,7 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The peer: as many labels, boxes, lists and fields on thirteen tabs, by hand.
+// The peer: the same labels, boxes, lists and fields on thirteen tabs, by hand.
 void OpenPlainDialog() {
   QDialog dialog;
   auto* tabs = new QTabWidget(&dialog);
@@ -50,15 +50,16 @@ void OpenPlainDialog() {
   }
   for (const kestrel::OptionControl& control : kestrel::OptionControls()) {
     QWidget* widget = nullptr;
+    const QString text = QString::fromUtf8(control.label ? control.label : "");
     switch (control.kind) {
-      case kestrel::ControlKind::kCheckBox: widget = new QCheckBox(QStringLiteral("Check box")); break;
+      case kestrel::ControlKind::kCheckBox: widget = new QCheckBox(text); break;
       case kestrel::ControlKind::kList: {
         auto* list = new QComboBox;
         for (int i = 0; i < 5; ++i) list->addItem(QStringLiteral("Item"));
         widget = list;
         break;
       }
-      case kestrel::ControlKind::kLabel: widget = new QLabel(QStringLiteral("A label")); break;
+      case kestrel::ControlKind::kLabel: widget = new QLabel(text); break;
       default: widget = new QLineEdit(QStringLiteral("text")); break;
     }
     pages[static_cast<std::size_t>(control.page)]->addWidget(widget);
@@ -114,6 +115,10 @@ int main(int argc, char** argv) {
   kestrel::LoadEffectSettings();
   if (!kestrel::InitAudioOutput()) return 2;
 
+  // The first opening of a run: fonts and styles loaded, the Music folder asked of the desktop.
+  const auto cold_start = Clock::now();
+  OpenOptionsDialog();
+  const double cold = MillisecondsSince(cold_start);
   const Timing options = Time(runs, OpenOptionsDialog);
   const Timing plain = Time(runs, OpenPlainDialog);
   kestrel::FreeAudioOutput();
@@ -122,6 +127,7 @@ int main(int argc, char** argv) {
   std::printf("Options dialog opened (all pages built, filled and shown), %d runs\n", runs);
   std::printf("  Kestrel Options dialog  median %s ms, slowest %s ms\n", kestrel::bench::Fixed(options.median, 1).c_str(),
               kestrel::bench::Fixed(options.slowest, 1).c_str());
+  std::printf("  Kestrel, first opening of the run: %s ms\n", kestrel::bench::Fixed(cold, 1).c_str());
   std::printf("  plain Qt, same widgets  median %s ms, slowest %s ms\n", kestrel::bench::Fixed(plain.median, 1).c_str(),
               kestrel::bench::Fixed(plain.slowest, 1).c_str());
   std::printf("  ratio %s; target: median under 150 ms: %s\n",

@@ -47,12 +47,11 @@ QWidget* MakeControl(const OptionControl& control, QWidget* page) {
   QWidget* widget = nullptr;
   const QString label = control.label ? QString::fromUtf8(control.label) : QString();
   switch (control.kind) {
-    case ControlKind::kLabel: {
-      auto* text = new QLabel(label, page);
-      text->setWordWrap(true);
-      widget = text;
+    case ControlKind::kLabel:
+      // One line each, as the labels' widths are given: wrapping would lay every label's text
+      // out again at each width the layout tries, which costs more than the rest of the dialog.
+      widget = new QLabel(label, page);
       break;
-    }
     case ControlKind::kCheckBox:
       widget = new QCheckBox(label, page);
       break;

@@ -101,6 +101,13 @@ constexpr std::size_t kPathLength = 259;
 constexpr int kMp3Format = 1;
 constexpr int kOggFormat = 2;
 
+// The Music folder, asked of the desktop once a run: asking starts a program, which would make up
+// most of the time the dialog takes to open.
+const std::string& MusicFolderOnce() {
+  static const std::string folder = MusicFolder().string();
+  return folder;
+}
+
 int PercentOf(float fraction) { return static_cast<int>(std::floor(fraction * 100.0f + 0.5f)); }
 
 std::optional<int> ChosenValue(const OptionsForm& form, int id) {
@@ -377,7 +384,8 @@ OptionsForm OpenOptionsForm() {
     form.choices[list.id] = ItemOfValue(*FindOptionList(list.id), s.*list.field);
   }
   form.choices[opt::kVolumeStep] = ItemOfValue(*FindOptionList(opt::kVolumeStep), PercentOf(s.volume_step));
-  form.choices[opt::kLanguage] = s.language == "fr" ? 1 : 0;
+  // The language in use: with none stored it is the system's, and OK must not switch away from it.
+  form.choices[opt::kLanguage] = LanguageCode() == "fr" ? 1 : 0;
 
   form.texts[opt::kRewindOnPause] = IntFieldText(s.rewind_on_pause_ms < 0 ? 0 : s.rewind_on_pause_ms);
   form.texts[opt::kDownloadsPath] = s.downloads_path;
@@ -387,7 +395,7 @@ OptionsForm OpenOptionsForm() {
   form.texts[opt::kCacheLimit] = IntFieldText(s.cache_limit_mb < 0 ? 0 : s.cache_limit_mb);
   // An empty recording folder shows where recordings go (the Music folder); it is stored only
   // when the user confirms the dialog with OK.
-  form.texts[opt::kRecordingPath] = s.recording_path.empty() ? MusicFolder().string() : s.recording_path;
+  form.texts[opt::kRecordingPath] = s.recording_path.empty() ? MusicFolderOnce() : s.recording_path;
   form.texts[opt::kRecordingTemplate] = s.recording_template;
   for (const IntField& field : kSoundTouchFields) form.texts[field.id] = IntFieldText(s.*field.field);
   form.texts[kTonalityField.id] = IntFieldText(s.tonality_limit);

@@ -135,6 +135,8 @@ class X11HotkeysTest : public ::testing::Test {
 
   test::TempFolder home_;
   test::ScopedEnv kestrel_home_{"KESTREL_HOME", home_.path().c_str()};
+  // No session bus here: without an address D-Bus would start one of its own on this display.
+  test::ScopedEnv no_bus_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kestrel-test-bus"};
   std::vector<int> commands_;
 };
 

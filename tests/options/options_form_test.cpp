@@ -281,6 +281,19 @@ TEST_F(OptionsFormTest, LanguageSwitchRelabelsTheMenuAndSaysTheRestartInTheNewLa
   SetLanguage("en");
 }
 
+TEST_F(OptionsFormTest, WithNoLanguageStoredTheSystemsLanguageOpensAndOkKeepsIt) {
+  test::ScopedEnv french("LANG", "fr_FR.UTF-8");
+  LoadIni("[General]\nLanguage=\n");
+  ASSERT_EQ(LanguageCode(), "fr");
+  const OptionsForm form = OpenOptionsForm();
+  EXPECT_EQ(form.Choice(opt::kLanguage), 1);
+  boxes.clear();
+  ASSERT_TRUE(ApplyOptionsForm(form));
+  EXPECT_EQ(LanguageCode(), "fr");
+  EXPECT_TRUE(boxes.empty());
+  SetLanguage("en");
+}
+
 // The whole file as OK leaves it, keys in their table order. A new settings row changes it: run
 // this test once with KESTREL_WRITE_GOLDEN=1 to write the file again, and read the difference.
 TEST_F(OptionsFormTest, TheFileAfterOkMatchesTheGoldenFile) {
