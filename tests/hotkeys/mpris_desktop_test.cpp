@@ -83,6 +83,8 @@ TEST_F(MprisDesktopTest, PlayerctlReadsAndDrivesThePlayerAndSeesTheTrackChange) 
 
   Playerctl({"play-pause"});
   ASSERT_EQ(WaitForAnswer({"status"}, "Paused"), "Paused");
+  Playerctl({"volume", "0.5"});
+  EXPECT_EQ(WaitForAnswer({"volume"}, "0.500000"), "0.500000");
   Playerctl({"position", "12"});
   EXPECT_EQ(WaitForAnswer({"position"}, "12.000000"), "12.000000");
   // Previous restarts an item more than 3 seconds in; from the start it goes back an item.

@@ -29,6 +29,7 @@
 #include "storage/hotkey_store.h"
 #include "storage/ini_file.h"
 #include "storage/settings.h"
+#include "support/dialog_walk.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -240,6 +241,23 @@ TEST_F(AssignDialogTest, TakesTheCombinationPressedAndKeepsTheWinModifierWhenEdi
   QTest::keyClick(field, Qt::Key_Backspace);
   EXPECT_EQ(field->text(), QString());
   EXPECT_EQ(add.Result({}).key, 0u);
+}
+
+TEST_F(AssignDialogTest, EveryControlIsNamedInEnglishAndFrench) {
+  for (const char* language : {"en", "fr"}) {
+    SetLanguage(language);
+    AssignHotkeyDialog dialog(nullptr, {}, false);
+    const auto controls = test::FocusableControls(dialog);
+    const bool french = std::string(language) == "fr";
+    EXPECT_EQ(controls.at("hotkey_action").name, french ? "Action :" : "Action:");
+    EXPECT_EQ(controls.at("hotkey_capture").name, french ? "Raccourci :" : "Hotkey:");
+    for (const auto& [id, spoken] : controls) {
+      EXPECT_FALSE(spoken.name.empty()) << language << ": " << id;
+      EXPECT_NE(spoken.role, QAccessible::NoRole) << language << ": " << id;
+    }
+    EXPECT_EQ(dialog.windowTitle().toStdString(), french ? "Ajouter un raccourci global" : "Add Global Hotkey");
+  }
+  SetLanguage("en");
 }
 
 TEST_F(AssignDialogTest, OkRefusesNoKeyAndAKeyWithoutCtrlAltOrShift) {
