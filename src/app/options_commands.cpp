@@ -1,7 +1,7 @@
 #include "app/options_commands.h"
 
-#include "app/shell_state.h"
 #include "app/main_window.h"
+#include "app/shell_state.h"
 #include "app/window_title.h"
 #include "options/options_dialog.h"
 #include "options/options_seams.h"
