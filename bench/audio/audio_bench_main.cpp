@@ -356,19 +356,21 @@ int Run(const Options& options) {
             << Fixed(options.memory_seconds, 0) << " s after 1 s of start-up:\n"
             << FigureTable(rows) << "\n";
 
-  std::vector<std::vector<std::string>> real_time = {
-      {"player", "VmHWM MiB", "CPU s", "wake-ups"}};
-  for (const std::string name : {"kestrel", "mpv"}) {
-    const auto median = [&](const std::map<std::string, std::vector<double>>& values) {
-      const auto found = values.find(name);
-      return found == values.end() ? 0.0 : Median(found->second);
-    };
-    real_time.push_back({name, Fixed(median(playing.hwm), 1), Fixed(median(playing.cpu), 3),
-                         Fixed(median(playing.wakeups), 0)});
+  if (options.Wants("playing")) {
+    std::vector<std::vector<std::string>> real_time = {
+        {"player", "VmHWM MiB", "CPU s", "wake-ups"}};
+    for (const std::string name : {"kestrel", "mpv"}) {
+      const auto median = [&](const std::map<std::string, std::vector<double>>& values) {
+        const auto found = values.find(name);
+        return found == values.end() ? 0.0 : Median(found->second);
+      };
+      real_time.push_back({name, Fixed(median(playing.hwm), 1), Fixed(median(playing.cpu), 3),
+                           Fixed(median(playing.wakeups), 0)});
+    }
+    std::cout << "Playing in real time for " << Fixed(options.memory_seconds, 0)
+              << " s (medians):\n"
+              << TextTable(real_time) << "\n";
   }
-  std::cout << "Playing in real time for " << Fixed(options.memory_seconds, 0)
-            << " s (medians):\n"
-            << TextTable(real_time) << "\n";
 
   const auto idle_row = [&](const std::string& name, const IdleFigures& idle, bool judged) {
     std::vector<std::string> row = {name, idle.ok ? Fixed(idle.cpu_percent, 3) : "-",
@@ -380,12 +382,14 @@ int Run(const Options& options) {
     }
     return row;
   };
-  std::cout << "Idle (nothing playing) for " << Fixed(options.idle_seconds, 0)
-            << " s; target: under 0.05% CPU and fewer than 100 wake-ups:\n"
-            << TextTable({{"player", "CPU %", "wake-ups", "result"},
-                          idle_row("kestrel", kestrel_idle, true),
-                          idle_row("mpv --keep-open", mpv_idle, false)})
-            << "\n";
+  if (options.Wants("idle")) {
+    std::cout << "Idle (nothing playing) for " << Fixed(options.idle_seconds, 0)
+              << " s; target: under 0.05% CPU and fewer than 100 wake-ups:\n"
+              << TextTable({{"player", "CPU %", "wake-ups", "result"},
+                            idle_row("kestrel", kestrel_idle, true),
+                            idle_row("mpv --keep-open", mpv_idle, false)})
+              << "\n";
+  }
 
   std::vector<std::vector<std::string>> detail = {
       {"series", "wall median s", "cpu median s", "wall samples s"}};
