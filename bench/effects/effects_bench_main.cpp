@@ -172,14 +172,19 @@ std::vector<double> StageSeconds(const std::vector<float>& input) {
 struct CallTimes {
   std::mutex mutex;
   std::vector<double> seconds, shares;  // each call's time, and that time over its audio's
+  std::vector<double> cpu_shares;       // the same with the thread's CPU time (no preemption)
   std::vector<int> frames;
   Clock::time_point started;
+  double started_cpu = 0;
 };
 
 class ChainStartMark final : public audio::Effect {
  public:
   explicit ChainStartMark(CallTimes& times) : times_(times) {}
-  void Process(float*, int, int, int) override { times_.started = Clock::now(); }
+  void Process(float*, int, int, int) override {
+    times_.started_cpu = ThreadCpuSeconds();
+    times_.started = Clock::now();
+  }
 
  private:
   CallTimes& times_;
@@ -190,7 +195,9 @@ class ChainEndMark final : public audio::Effect {
   explicit ChainEndMark(CallTimes& times) : times_(times) {}
   void Process(float*, int frames, int, int sample_rate) override {
     const double seconds = Seconds(Clock::now() - times_.started);
+    const double cpu = ThreadCpuSeconds() - times_.started_cpu;
     std::lock_guard lock(times_.mutex);
+    times_.cpu_shares.push_back(frames > 0 ? cpu * sample_rate / frames : 0.0);
     times_.seconds.push_back(seconds);
     times_.shares.push_back(frames > 0 ? seconds * sample_rate / frames : 0.0);
     times_.frames.push_back(frames);
@@ -352,7 +359,11 @@ int Run(const fs::path& cache, int rounds) {
               << Fixed(100.0 * Percentile(playing.shares, 0.99), 1) << "%, worst "
               << Fixed(100.0 * Percentile(playing.shares, 1.0), 1) << "%; per call p99 "
               << Fixed(1000.0 * Percentile(playing.seconds, 0.99), 2) << " ms, worst "
-              << Fixed(1000.0 * Percentile(playing.seconds, 1.0), 2) << " ms (target < 10%)\n";
+              << Fixed(1000.0 * Percentile(playing.seconds, 1.0), 2)
+              << " ms (target < 10%); the thread's CPU time over the audio (without the waits for a "
+                 "core that the machine's load adds): p99 "
+              << Fixed(100.0 * Percentile(playing.cpu_shares, 0.99), 1) << "%, worst "
+              << Fixed(100.0 * Percentile(playing.cpu_shares, 1.0), 1) << "%\n";
   }
   const bool met = audio_seconds / freeverb >= 150 && audio_seconds / fdn >= 150 &&
                    Median(freeverb_ratios) <= 1 && Median(fdn_ratios) <= 1 &&
