@@ -27,6 +27,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,10 @@ struct Options {
   int rounds = 5;
   double memory_seconds = 10;
   double idle_seconds = 30;
+  // The groups of rows to measure (--only render,idle): render (tempo 0), tempo, library,
+  // playing, idle; all when empty.
+  std::set<std::string> only;
+  bool Wants(const std::string& group) const { return only.empty() || only.count(group) > 0; }
 };
 
 // Wall and CPU seconds of each round, by series name.
@@ -102,6 +108,15 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->memory_seconds = number;
     } else if (name == "--idle-seconds" && ParseNumber(value, &number)) {
       options->idle_seconds = number;
+    } else if (name == "--only") {
+      std::istringstream groups(value);
+      for (std::string group; std::getline(groups, group, ',');) {
+        if (group != "render" && group != "tempo" && group != "library" && group != "playing" &&
+            group != "idle") {
+          return false;
+        }
+        options->only.insert(group);
+      }
     } else {
       return false;
     }
@@ -154,6 +169,7 @@ void TimeRound(const Options& options, const BenchInput& input, bool kestrel_fir
     samples->Add(series, run.ok, run.wall_seconds, run.cpu_seconds);
   };
   auto peer_decode = [&] {
+    if (!options.Wants("render")) return;
     const TimedRun run = RunTimed(FfmpegDecode(input));
     samples->Add("ffmpeg -threads 1 " + label, run.ok, run.wall_seconds, run.cpu_seconds);
     // The same work as the render's (16-bit WAV written to /dev/null), for comparison.
@@ -161,6 +177,7 @@ void TimeRound(const Options& options, const BenchInput& input, bool kestrel_fir
     samples->Add("ffmpeg -threads 1 to WAV " + label, wav.ok, wav.wall_seconds, wav.cpu_seconds);
   };
   auto peer_tempo = [&] {
+    if (!options.Wants("tempo")) return;
     const TimedRun stretch = RunPipelineTimed(
         FfmpegToWav(input), {"soundstretch", "stdin", "stdout", "-tempo=50"});
     samples->Add("ffmpeg | soundstretch " + label, stretch.ok, stretch.wall_seconds,
@@ -171,6 +188,7 @@ void TimeRound(const Options& options, const BenchInput& input, bool kestrel_fir
     samples->Add("mpv scaletempo2 " + label, mpv.ok, mpv.wall_seconds, mpv.cpu_seconds);
   };
   auto library = [&] {
+    if (!options.Wants("library")) return;
     const PathRun decode = PlayThroughLayer(input.file.string(), 0);
     samples->Add("library: decode " + label, decode.ok, decode.wall_seconds, decode.cpu_seconds);
     const PathRun tempo = PlayThroughLayer(input.file.string(), 50);
@@ -183,8 +201,8 @@ void TimeRound(const Options& options, const BenchInput& input, bool kestrel_fir
                  stretch.cpu_seconds);
   };
   const auto ours = [&] {
-    render(0, "kestrel render tempo 0 " + label);
-    render(50, "kestrel render tempo +50% " + label);
+    if (options.Wants("render")) render(0, "kestrel render tempo 0 " + label);
+    if (options.Wants("tempo")) render(50, "kestrel render tempo +50% " + label);
   };
   if (kestrel_first) {
     ours(), peer_decode(), peer_tempo(), library();
@@ -294,19 +312,22 @@ int Run(const Options& options) {
     }
   }
   StopOutput();
-  const PlayingFigures playing = MeasurePlaying(options, flac);
+  const PlayingFigures playing =
+      options.Wants("playing") ? MeasurePlaying(options, flac) : PlayingFigures{};
 
-  std::cerr << "idle: " << Fixed(options.idle_seconds, 0) << " s each\n";
-  ScratchHome idle_home;
-  const IdleFigures kestrel_idle =
-      MeasureIdle({options.kestrel.string(), short_file.string()},
-                  KestrelEnvironment(idle_home, ""), options.idle_seconds);
-  const IdleFigures mpv_idle =
-      MeasureIdle(Mpv({"--keep-open=yes"}, short_file.string()), {}, options.idle_seconds);
+  IdleFigures kestrel_idle, mpv_idle;
+  if (options.Wants("idle")) {
+    std::cerr << "idle: " << Fixed(options.idle_seconds, 0) << " s each\n";
+    ScratchHome idle_home;
+    kestrel_idle = MeasureIdle({options.kestrel.string(), short_file.string()},
+                               KestrelEnvironment(idle_home, ""), options.idle_seconds);
+    mpv_idle = MeasureIdle(Mpv({"--keep-open=yes"}, short_file.string()), {}, options.idle_seconds);
+  }
   std::cout << "load average after: " << LoadAverage() << "\n\n";
 
   std::vector<FigureRow> rows;
   for (const BenchInput* input : {&flac, &mp3}) {
+    if (!options.Wants("render")) break;
     const std::string& label = input->label;
     rows.push_back(PairedRow(samples, "render " + label + " tempo 0 vs ffmpeg -threads 1",
                              "kestrel render tempo 0 " + label, "ffmpeg -threads 1 " + label,
@@ -316,6 +337,7 @@ int Run(const Options& options) {
                              "ffmpeg -threads 1 to WAV " + label, 1.05));
   }
   for (const BenchInput* input : {&flac, &mp3}) {
+    if (!options.Wants("tempo")) break;
     const std::string& label = input->label;
     rows.push_back(PairedRow(samples, "render " + label + " tempo +50% vs ffmpeg | soundstretch",
                              "kestrel render tempo +50% " + label,
@@ -324,27 +346,31 @@ int Run(const Options& options) {
                              "kestrel render tempo +50% " + label, "mpv scaletempo2 " + label,
                              0.5));
   }
-  rows.push_back(PlayingRow(playing, playing.hwm, "memory VmHWM playing FLAC vs mpv", "MiB", 0.75));
-  rows.push_back(
-      PlayingRow(playing, playing.cpu, "CPU playing FLAC in real time vs mpv", "s", 1.0));
+  if (options.Wants("playing")) {
+    rows.push_back(PlayingRow(playing, playing.hwm, "memory VmHWM playing FLAC vs mpv", "MiB", 0.75));
+    rows.push_back(
+        PlayingRow(playing, playing.cpu, "CPU playing FLAC in real time vs mpv", "s", 1.0));
+  }
   std::cout << "Whole processes; ratios are medians of " << options.rounds
             << " paired rounds (spread: lowest-highest pair); real-time figures over "
             << Fixed(options.memory_seconds, 0) << " s after 1 s of start-up:\n"
             << FigureTable(rows) << "\n";
 
-  std::vector<std::vector<std::string>> real_time = {
-      {"player", "VmHWM MiB", "CPU s", "wake-ups"}};
-  for (const std::string name : {"kestrel", "mpv"}) {
-    const auto median = [&](const std::map<std::string, std::vector<double>>& values) {
-      const auto found = values.find(name);
-      return found == values.end() ? 0.0 : Median(found->second);
-    };
-    real_time.push_back({name, Fixed(median(playing.hwm), 1), Fixed(median(playing.cpu), 3),
-                         Fixed(median(playing.wakeups), 0)});
+  if (options.Wants("playing")) {
+    std::vector<std::vector<std::string>> real_time = {
+        {"player", "VmHWM MiB", "CPU s", "wake-ups"}};
+    for (const std::string name : {"kestrel", "mpv"}) {
+      const auto median = [&](const std::map<std::string, std::vector<double>>& values) {
+        const auto found = values.find(name);
+        return found == values.end() ? 0.0 : Median(found->second);
+      };
+      real_time.push_back({name, Fixed(median(playing.hwm), 1), Fixed(median(playing.cpu), 3),
+                           Fixed(median(playing.wakeups), 0)});
+    }
+    std::cout << "Playing in real time for " << Fixed(options.memory_seconds, 0)
+              << " s (medians):\n"
+              << TextTable(real_time) << "\n";
   }
-  std::cout << "Playing in real time for " << Fixed(options.memory_seconds, 0)
-            << " s (medians):\n"
-            << TextTable(real_time) << "\n";
 
   const auto idle_row = [&](const std::string& name, const IdleFigures& idle, bool judged) {
     std::vector<std::string> row = {name, idle.ok ? Fixed(idle.cpu_percent, 3) : "-",
@@ -356,12 +382,14 @@ int Run(const Options& options) {
     }
     return row;
   };
-  std::cout << "Idle (nothing playing) for " << Fixed(options.idle_seconds, 0)
-            << " s; target: under 0.05% CPU and fewer than 100 wake-ups:\n"
-            << TextTable({{"player", "CPU %", "wake-ups", "result"},
-                          idle_row("kestrel", kestrel_idle, true),
-                          idle_row("mpv --keep-open", mpv_idle, false)})
-            << "\n";
+  if (options.Wants("idle")) {
+    std::cout << "Idle (nothing playing) for " << Fixed(options.idle_seconds, 0)
+              << " s; target: under 0.05% CPU and fewer than 100 wake-ups:\n"
+              << TextTable({{"player", "CPU %", "wake-ups", "result"},
+                            idle_row("kestrel", kestrel_idle, true),
+                            idle_row("mpv --keep-open", mpv_idle, false)})
+              << "\n";
+  }
 
   std::vector<std::vector<std::string>> detail = {
       {"series", "wall median s", "cpu median s", "wall samples s"}};
@@ -379,12 +407,12 @@ int Run(const Options& options) {
             << TextTable(detail) << "\n";
   std::cout.flush();
 
-  if (!samples.all_ran || !kestrel_idle.ok) return 2;
+  if (!samples.all_ran || (options.Wants("idle") && !kestrel_idle.ok)) return 2;
   for (const FigureRow& row : rows) {
     if (!row.measured) return 2;
     if (row.Ratio() > row.limit) return 1;
   }
-  if (!(kestrel_idle.cpu_percent < 0.05 && kestrel_idle.wakeups < 100)) return 1;
+  if (options.Wants("idle") && !(kestrel_idle.cpu_percent < 0.05 && kestrel_idle.wakeups < 100)) return 1;
   return 0;
 }
 
@@ -395,7 +423,8 @@ int main(int argc, char** argv) {
   kestrel::bench::Options options;
   if (!kestrel::bench::ParseOptions(argc, argv, &options)) {
     std::cerr << "usage: kestrel_audio_bench [--cache DIR] [--kestrel PATH] [--rounds N] "
-                 "[--memory-seconds S] [--idle-seconds S]\n";
+                 "[--memory-seconds S] [--idle-seconds S] "
+                 "[--only render,tempo,library,playing,idle]\n";
     return 2;
   }
   if (options.kestrel.empty()) {

@@ -2,13 +2,15 @@
 
 #include "app/command_ids.h"
 #include "app/effect_commands.h"
+#include "app/main_window.h"
 #include "app/options_commands.h"
 #include "app/output_commands.h"
 #include "app/pending_steps.h"
 #include "app/playlist_commands.h"
-#include "app/transport_commands.h"
 #include "app/shell_commands.h"
+#include "app/shell_state.h"
 #include "app/tag_commands.h"
+#include "app/transport_commands.h"
 #include "app/tray_icon.h"
 #include "app/video_menu_commands.h"
 #include "diag/logger.h"
@@ -130,7 +132,12 @@ void DispatchCommand(int id, std::int64_t lparam) {
     LogFormat("COMMAND", "%d (%s): not built yet", id, route->operation);
     return;
   }
+  // A command may change the status line, also one that runs a dialog and changes it when the
+  // dialog closes: the line's refresh is woken before and after.
+  MainWindow* window = Shell().main_window;
+  if (window) window->WakeStatusLine();
   route->handler(id, lparam);
+  if ((window = Shell().main_window)) window->WakeStatusLine();
 }
 
 }  // namespace kestrel

@@ -71,6 +71,8 @@ constexpr std::uint32_t kDirectHandOverWindowMs = 300;
 
 bool IsLocalPath(const std::string& item) { return !item.empty() && item.front() == '/'; }
 
+constexpr int kStatusLinePeriodMs = 250;
+
 }  // namespace
 
 MainWindow::MainWindow() : timers_(this, [this](int id) { OnTimer(id); }) {
@@ -107,9 +109,10 @@ bool MainWindow::Create() {
     QCoreApplication::postEvent(this, new PostedMessageEvent(std::move(message)));
   });
   SetTrackSkipper(SkipPlaylistTracks);
-  SetPlaybackDisplayRefresh([] {
+  SetPlaybackDisplayRefresh([this] {
     RefreshWindowTitle();
     RefreshStatusLine();
+    WakeStatusLine();  // what plays changed: a position may move from now on
   });
 
   CreateStatusBar(*this);
@@ -132,7 +135,7 @@ bool MainWindow::Create() {
   SetShuffleChecked(TheSettings().shuffle);
   RelabelMenu(*this);
 
-  SetTimer(kTimerStatusLine, 250);
+  SetTimer(kTimerStatusLine, kStatusLinePeriodMs);
   SetTimer(kTimerSchedule, 60000);
   Shell().start_tick = TickCount();
   RefreshStatusLine();
@@ -276,6 +279,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void MainWindow::WakeStatusLine() {
+  if (!created_ || destroyed_ || timers_.IsActive(kTimerStatusLine)) return;
+  SetTimer(kTimerStatusLine, kStatusLinePeriodMs);
+}
+
 void MainWindow::SetTimer(int id, int milliseconds, bool single_shot) { timers_.Start(id, milliseconds, single_shot); }
 
 void MainWindow::KillTimer(int id) { timers_.Stop(id); }
@@ -283,11 +291,15 @@ void MainWindow::KillTimer(int id) { timers_.Stop(id); }
 bool MainWindow::IsTimerActive(int id) const { return timers_.IsActive(id); }
 
 void MainWindow::OnTimer(int id) {
+  if (id != kTimerStatusLine) WakeStatusLine();  // a hand-over, a scheduled event may start playing
   switch (id) {
     case kTimerStatusLine:
       RefreshStatusLine();
       ReplaceWithWaitingList();  // a list chosen while an opening that no playlist call made ran
-      break;
+      // A list can wait only while an item is being opened, and then the line is not settled:
+      // the refresh rests only once the list has been taken.
+      if (!StatusLineCanChangeByItself()) KillTimer(kTimerStatusLine);
+      return;
     case kTimerHandOver:
       KillTimer(kTimerHandOver);
       TakeHandOverList();
@@ -376,6 +388,9 @@ void MainWindow::customEvent(QEvent* event) {
 }
 
 void MainWindow::HandlePosted(PostedMessage& message) {
+  // Worker threads tell the window of every change they make (an end, a stream title, a
+  // recording that ended): each may change the status line.
+  WakeStatusLine();
   switch (message.message) {
     case kMsgCommand:
       DispatchCommand(static_cast<int>(message.wparam & 0xFFFF), message.lparam);

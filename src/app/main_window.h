@@ -12,7 +12,7 @@
 namespace kestrel {
 
 // Timer ids of the main window.
-inline constexpr int kTimerStatusLine = 400;      // 250 ms, refreshes the status line
+inline constexpr int kTimerStatusLine = 400;      // 250 ms while the status line can change by itself
 inline constexpr int kTimerHandOver = 401;        // 300 ms (0 without batch delay), one-shot
 inline constexpr int kTimerSchedule = 402;        // 60 s, due scheduled events
 inline constexpr int kTimerScheduledEnd = 403;    // one-shot, ends a scheduled event
@@ -39,6 +39,13 @@ class MainWindow : public QMainWindow {
 
   // A frame from another start of Kestrel.
   void OnHandOver(const HandOverFrame& frame);
+
+  // The status line's refresh (timer 400) runs only while something on the line can change by
+  // itself (see StatusLineCanChangeByItself); while the player stands still it rests, so an idle
+  // player does not wake four times a second. Everything that may change the line wakes it: a
+  // command, a posted message, another timer, a change of what plays. Waking a running refresh
+  // leaves its rhythm alone (a stream of messages must not keep putting its next tick off).
+  void WakeStatusLine();
 
   void SetTimer(int id, int milliseconds, bool single_shot = false);
   void KillTimer(int id);

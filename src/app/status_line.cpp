@@ -162,6 +162,18 @@ void RefreshStatusLine() {
   }
 }
 
+bool StatusLineCanChangeByItself() {
+  const PlayerState& state = ThePlayerState();
+  if (state.loading || ThePlaylist().opening || Recording()) return true;
+  if (state.source_kind == SourceKind::kVideo) {
+    // The engine plays a video it has loaded without telling the window: only a paused video,
+    // or none, stands still.
+    const pending::VideoPlayback video = CurrentVideo();
+    return video.playing || (state.video_loaded && !video.paused);
+  }
+  return audio::IsPlayingState(audio::IsActive(state.output_stream));
+}
+
 StatusTexts ShownStatusTexts() {
   const StatusParts& parts = Parts();
   if (!parts.labels[0] || !parts.labels[1] || !parts.labels[2]) return {};

@@ -10,7 +10,8 @@ class QMainWindow;
 
 // The status bar of the main window: three parts telling the position, the volume and the
 // playback state. A screen reader reads it on demand, so it is kept current four times a second
-// and after every transport or volume change. User-interface thread only.
+// while anything on it can change by itself, and after every transport or volume change.
+// User-interface thread only.
 namespace kestrel {
 
 struct StatusTexts {
@@ -30,6 +31,12 @@ void CreateStatusBar(QMainWindow& window);
 // Sets the parts from CurrentStatusTexts. Nothing without a status bar or while an item is being
 // opened; a part whose text has not changed is left alone, so a screen reader hears no change.
 void RefreshStatusLine();
+
+// Whether something on the bar can change by itself, with no command or message to say so: a
+// position that moves (audio or video playing, a stream waiting for data, a video loading), a
+// recording (its "REC"), an item being opened. When nothing can (stopped, paused, ended), the
+// window's periodic refresh rests until something wakes it.
+bool StatusLineCanChangeByItself();
 
 // What the status bar shows now (empty texts without one).
 StatusTexts ShownStatusTexts();

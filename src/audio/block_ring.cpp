@@ -37,6 +37,15 @@ bool BlockRing::Empty() const {
 }
 
 int BlockRing::ReadAdd(float* out, int frames, double* position, double* step) {
+  return Read<true>(out, frames, position, step);
+}
+
+int BlockRing::ReadCopy(float* out, int frames, double* position, double* step) {
+  return Read<false>(out, frames, position, step);
+}
+
+template <bool kAdd>
+int BlockRing::Read(float* out, int frames, double* position, double* step) {
   int taken = 0;
   std::uint64_t read = read_count_.load(std::memory_order_relaxed);
   const std::uint64_t written = write_count_.load(std::memory_order_acquire);
@@ -45,7 +54,11 @@ int BlockRing::ReadAdd(float* out, int frames, double* position, double* step) {
     const int count = std::min(frames - taken, block.frames - read_offset_);
     const float* from = block.samples + static_cast<std::size_t>(read_offset_) * channels_;
     float* to = out + static_cast<std::size_t>(taken) * channels_;
-    for (int i = 0; i < count * channels_; ++i) to[i] += from[i];
+    if constexpr (kAdd) {
+      for (int i = 0; i < count * channels_; ++i) to[i] += from[i];
+    } else {
+      std::copy(from, from + count * channels_, to);
+    }
     taken += count;
     read_offset_ += count;
     buffered_frames_.fetch_sub(count, std::memory_order_release);

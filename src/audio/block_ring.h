@@ -36,6 +36,8 @@ class BlockRing {
   // wide); returns how many were taken. `position` receives the source time of the next frame
   // to be read and `step` the source frames per read frame of the current block.
   int ReadAdd(float* out, int frames, double* position, double* step);
+  // The same, copying over what `out` holds instead of adding to it (the first channel of a mix).
+  int ReadCopy(float* out, int frames, double* position, double* step);
   bool Empty() const;
 
   // Frames written and not yet read (both sides may call it).
@@ -45,6 +47,9 @@ class BlockRing {
   void Reset();
 
  private:
+  template <bool kAdd>
+  int Read(float* out, int frames, double* position, double* step);
+
   std::vector<StampedBlock> blocks_;
   std::vector<float> storage_;
   int block_capacity_ = 0;

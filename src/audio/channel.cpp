@@ -205,15 +205,16 @@ void FillRing(Channel& channel, std::int64_t target_frames) {
   }
 }
 
-void ReadIntoMix(Channel& channel, float* out, int frames) {
+int ReadIntoMix(Channel& channel, float* out, int frames, bool copy) {
   if (channel.state.load(std::memory_order_acquire) != static_cast<int>(PlayState::kPlaying)) {
-    return;
+    return 0;
   }
   // A seek holds the flag for a moment: then this channel is silent for one period.
-  if (channel.reader_busy.test_and_set(std::memory_order_acquire)) return;
+  if (channel.reader_busy.test_and_set(std::memory_order_acquire)) return 0;
   const bool ended = channel.source_ended.load(std::memory_order_acquire);
   double position = 0, step = 0;
-  const int got = channel.ring.ReadAdd(out, frames, &position, &step);
+  const int got = copy ? channel.ring.ReadCopy(out, frames, &position, &step)
+                       : channel.ring.ReadAdd(out, frames, &position, &step);
   if (got > 0) {
     channel.heard_frame.store(position, std::memory_order_relaxed);
     channel.heard_step.store(step, std::memory_order_relaxed);
@@ -228,6 +229,7 @@ void ReadIntoMix(Channel& channel, float* out, int frames) {
     channel.underrun.store(false, std::memory_order_relaxed);
   }
   channel.reader_busy.clear(std::memory_order_release);
+  return got;
 }
 
 void FlushPlayback(Channel& channel, double frame) {

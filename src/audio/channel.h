@@ -100,8 +100,10 @@ void RunChain(Channel& channel, float* samples, int frames);
 // Update thread, with channel.mutex held: tops the ring up to `target_frames`.
 void FillRing(Channel& channel, std::int64_t target_frames);
 
-// Device callback: adds the channel's next frames to the stereo mix. Never blocks.
-void ReadIntoMix(Channel& channel, float* out, int frames);
+// Device callback: adds the channel's next frames to the stereo mix (or, with `copy`, writes
+// them over what `out` holds); returns how many frames it gave, 0 when it does not play. Never
+// blocks.
+int ReadIntoMix(Channel& channel, float* out, int frames, bool copy = false);
 
 // With channel.mutex held: forgets everything buffered after the source; the heard position
 // becomes `frame`.

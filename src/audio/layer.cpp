@@ -101,11 +101,22 @@ void MixOutput(float* out, int frames) {
   Layer& layer = TheLayer();
   inside_mix_output = true;
   layer.callback_sequence.fetch_add(1);
-  for (int i = 0; i < frames * kOutputChannels; ++i) out[i] = 0.0f;
+  // The first channel that plays is copied in and only the rest of the buffer cleared; the others
+  // are added. One channel, the usual case, costs one pass over the buffer instead of two.
+  bool cleared = false;
   for (auto& slot : layer.mix_slots) {
     Channel* channel = slot.load();
-    if (channel) ReadIntoMix(*channel, out, frames);
+    if (!channel) continue;
+    if (cleared) {
+      ReadIntoMix(*channel, out, frames);
+      continue;
+    }
+    const int got = ReadIntoMix(*channel, out, frames, /*copy=*/true);
+    std::fill(out + static_cast<std::size_t>(got) * kOutputChannels,
+              out + static_cast<std::size_t>(frames) * kOutputChannels, 0.0f);
+    cleared = true;
   }
+  if (!cleared) std::fill(out, out + static_cast<std::size_t>(frames) * kOutputChannels, 0.0f);
   layer.callback_sequence.fetch_add(1);
   mix_output_calls.fetch_add(1, std::memory_order_relaxed);
   inside_mix_output = false;

@@ -9,6 +9,7 @@
 #include "audio/channel.h"
 #include "audio/layer.h"
 #include "audio/library_logs.h"
+#include "diag/logger.h"
 
 namespace kestrel::audio {
 
@@ -65,7 +66,18 @@ class SdlDevice : public OutputDevice {
   bool Resume() override {
     std::lock_guard lock(sdl_mutex);
     if (!started_ || stopped_ || device_ != 0) return true;
-    return OpenLocked();
+    if (OpenLocked()) {
+      if (reopen_failed_) LogText("AUDIO", "the output device opened again");
+      reopen_failed_ = false;
+      return true;
+    }
+    // Tried again on every update pass while something plays: said once, not each time.
+    if (!reopen_failed_) {
+      LogFormat("AUDIO", "the output device could not be opened again (%s); trying while something plays",
+                SDL_GetError());
+    }
+    reopen_failed_ = true;
+    return false;
   }
 
   double LatencyMs() const override { return latency_ms_; }
@@ -100,6 +112,7 @@ class SdlDevice : public OutputDevice {
   SDL_AudioDeviceID device_ = 0;  // 0 while suspended
   bool started_ = false;
   bool stopped_ = false;
+  bool reopen_failed_ = false;  // the last reopening failed and was logged
   std::atomic<double> latency_ms_{0};
 };
 

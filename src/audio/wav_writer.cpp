@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrel::audio {
 
 namespace {
@@ -24,15 +28,36 @@ void PutLe32(unsigned char* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xff);
 }
 
-// Written without calls or branches the compiler cannot turn into vector code: a render writes
-// tens of millions of samples. NaN becomes 0; halves round away from zero.
+// One sample: scaled, clipped, NaN as 0, rounded to nearest (halves to even, as the vector
+// code's conversion does).
 std::int16_t ToPcm16(float sample) {
   float scaled = sample * 32767.0f;
-  scaled = scaled < -32767.0f ? -32767.0f : scaled;
-  scaled = scaled > 32767.0f ? 32767.0f : scaled;
   scaled = scaled == scaled ? scaled : 0.0f;
-  const float half = scaled >= 0.0f ? 0.5f : -0.5f;
-  return static_cast<std::int16_t>(static_cast<std::int32_t>(scaled + half));
+  scaled = std::clamp(scaled, -32767.0f, 32767.0f);
+  return static_cast<std::int16_t>(std::nearbyint(scaled));
+}
+
+// `count` samples to 16-bit. A render converts tens of millions of them, and the compiler does
+// not turn the scalar loop into vector code (float to integer conversion), so on x86 eight at a
+// time by hand: scale, NaN masked to 0, clip, convert (round to nearest), pack.
+void ToPcm16(const float* samples, std::int16_t* out, std::int64_t count) {
+  std::int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128 scale = _mm_set1_ps(32767.0f);
+  const __m128 low = _mm_set1_ps(-32767.0f);
+  const __m128 high = _mm_set1_ps(32767.0f);
+  const auto convert = [&](__m128 value) {
+    value = _mm_mul_ps(value, scale);
+    value = _mm_and_ps(value, _mm_cmpord_ps(value, value));  // NaN to 0
+    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(value, low), high));
+  };
+  for (; i + 8 <= count; i += 8) {
+    const __m128i first = convert(_mm_loadu_ps(samples + i));
+    const __m128i second = convert(_mm_loadu_ps(samples + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(first, second));
+  }
+#endif
+  for (; i < count; ++i) out[i] = ToPcm16(samples[i]);
 }
 
 }  // namespace
@@ -79,19 +104,17 @@ bool WavWriter::Write(const float* samples, std::int64_t frames) {
     failed_ = true;  // a RIFF file cannot grow past 4 GiB
     return false;
   }
-  // Converted in pieces on the stack: little-endian bytes whatever the machine. On a
-  // little-endian machine 16-bit samples are converted in one plain loop the compiler vectorises.
-  constexpr std::int64_t kPieceSamples = 2048;
+  // Converted in pieces on the stack: little-endian bytes whatever the machine.
+  constexpr std::int64_t kPieceSamples = 8192;
   std::array<unsigned char, kPieceSamples * 4> bytes;
   std::array<std::int16_t, kPieceSamples> pcm16;
   std::int64_t remaining = frames * channels_;
   while (remaining > 0) {
     const std::int64_t count = std::min(remaining, kPieceSamples);
+    const void* piece = bytes.data();
     if (format_ == WavSampleFormat::kPcm16 && std::endian::native == std::endian::little) {
-      for (std::int64_t i = 0; i < count; ++i) {
-        pcm16[static_cast<std::size_t>(i)] = ToPcm16(samples[i]);
-      }
-      std::memcpy(bytes.data(), pcm16.data(), static_cast<std::size_t>(count) * 2);
+      ToPcm16(samples, pcm16.data(), count);
+      piece = pcm16.data();
     } else {
       for (std::int64_t i = 0; i < count; ++i) {
         if (format_ == WavSampleFormat::kPcm16) {
@@ -104,7 +127,7 @@ bool WavWriter::Write(const float* samples, std::int64_t frames) {
       }
     }
     const std::size_t size = static_cast<std::size_t>(count * bytes_per_sample);
-    if (std::fwrite(bytes.data(), 1, size, file_) != size) {
+    if (std::fwrite(piece, 1, size, file_) != size) {
       failed_ = true;
       return false;
     }

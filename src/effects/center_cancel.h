@@ -42,12 +42,15 @@ class CenterCancel final : public DspStage {
   void ReadParameters(const EffectValues& values) override;
   void ProcessPiece(float* samples, int frames) override;
   void ProcessFrame();
+  void ChangeBin(int k, float amount);
+  void ChangeFourBins(int k, float amount);
 
   float amount_ = 0.0f;
   bool removing_ = false;  // the last call removed the centre (its buffers are in use)
   std::vector<float> window_;
   std::vector<float> synthesis_;  // window × the overlap-add normalisation
-  std::vector<float> input_left_, input_right_;
+  std::vector<float> input_left_, input_right_;  // rings of N samples
+  int input_write_ = 0;  // where the next sample goes; the oldest one when the ring is full
   int input_count_ = 0;
   std::vector<float> output_left_, output_right_;  // accumulators of 2N samples
   int read_position_ = 0;

@@ -53,6 +53,24 @@ void EqBand::ProcessPiece(float* samples, int frames) {
   if (gain_db_ == 0.0f) return;
   const int channels = std::min(this->channels(), kMaxChannels);
   const int stride = this->channels();
+  if (stride == 2) {
+    // Stereo, the usual case: the two channels' filters side by side in one pass. Each sample
+    // waits for the one before it in its channel, so two independent chains keep the processor
+    // twice as busy as one.
+    double left1 = z1_[0], left2 = z2_[0], right1 = z1_[1], right2 = z2_[1];
+    for (int f = 0; f < frames; ++f) {
+      const double left = samples[2 * f], right = samples[2 * f + 1];
+      const double left_out = b0_ * left + left1, right_out = b0_ * right + right1;
+      left1 = b1_ * left - a1_ * left_out + left2;
+      right1 = b1_ * right - a1_ * right_out + right2;
+      left2 = b2_ * left - a2_ * left_out;
+      right2 = b2_ * right - a2_ * right_out;
+      samples[2 * f] = static_cast<float>(left_out);
+      samples[2 * f + 1] = static_cast<float>(right_out);
+    }
+    z1_[0] = left1, z2_[0] = left2, z1_[1] = right1, z2_[1] = right2;
+    return;
+  }
   for (int c = 0; c < channels; ++c) {
     double z1 = z1_[c], z2 = z2_[c];
     float* at = samples + c;

@@ -1,6 +1,7 @@
 #include "effects/freeverb.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kestrel {
 namespace {
@@ -65,20 +66,34 @@ void Freeverb::ReadParameters(const EffectValues& values) {
 void Freeverb::Side::Run(const float* input, float* out, int frames, float feedback, float damp1,
                          float damp2) {
   std::fill(out, out + frames, 0.0f);
-  for (Comb& comb : combs) {
-    float* buffer = comb.buffer.data();
-    const int size = static_cast<int>(comb.buffer.size());
-    int index = comb.index;
-    float store = comb.store;
+  // Two combs side by side: each sample of a comb waits for its damping filter's last one, so
+  // two independent chains keep the processor twice as busy. The sum is taken in the same order
+  // as one comb after the other.
+  static_assert(std::size(decltype(combs){}) % 2 == 0);
+  for (int c = 0; c < static_cast<int>(std::size(combs)); c += 2) {
+    Comb& first = combs[c];
+    Comb& second = combs[c + 1];
+    float* const buffer1 = first.buffer.data();
+    float* const buffer2 = second.buffer.data();
+    const int size1 = static_cast<int>(first.buffer.size());
+    const int size2 = static_cast<int>(second.buffer.size());
+    int index1 = first.index, index2 = second.index;
+    float store1 = first.store, store2 = second.store;
     for (int f = 0; f < frames; ++f) {
-      const float delayed = buffer[index];
-      store = delayed * damp2 + store * damp1;
-      buffer[index] = input[f] + store * feedback;
-      if (++index == size) index = 0;
-      out[f] += delayed;
+      const float delayed1 = buffer1[index1];
+      const float delayed2 = buffer2[index2];
+      store1 = delayed1 * damp2 + store1 * damp1;
+      store2 = delayed2 * damp2 + store2 * damp1;
+      buffer1[index1] = input[f] + store1 * feedback;
+      buffer2[index2] = input[f] + store2 * feedback;
+      if (++index1 == size1) index1 = 0;
+      if (++index2 == size2) index2 = 0;
+      out[f] = (out[f] + delayed1) + delayed2;
     }
-    comb.index = index;
-    comb.store = store;
+    first.index = index1;
+    first.store = store1;
+    second.index = index2;
+    second.store = store2;
   }
   for (Allpass& allpass : allpasses) {
     float* buffer = allpass.buffer.data();

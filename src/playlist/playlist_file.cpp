@@ -1,6 +1,7 @@
 #include "playlist/playlist_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -27,7 +28,10 @@ std::string BaseFolderOf(const std::string& path) {
   return separator == std::string::npos ? std::string() : absolute.substr(0, separator + 1);
 }
 
+std::atomic<std::uint64_t> path_lookups{0};
+
 bool Exists(const std::string& path) {
+  path_lookups.fetch_add(1, std::memory_order_relaxed);
   std::error_code error;
   return fs::exists(path, error);
 }
@@ -56,6 +60,7 @@ bool MayBeFolder(const std::string& path) {
 
 bool IsFolder(const std::string& path) {
   if (!MayBeFolder(path)) return false;
+  path_lookups.fetch_add(1, std::memory_order_relaxed);
   std::error_code error;
   return fs::is_directory(path, error);
 }
@@ -83,6 +88,8 @@ std::vector<std::string> ResolvePlaylistEntries(const std::vector<std::string>& 
   }
   return items;
 }
+
+std::uint64_t PlaylistEntryLookups() { return path_lookups.load(std::memory_order_relaxed); }
 
 std::vector<std::string> ReadPlaylistFile(const std::string& path, bool* not_text) {
   if (not_text) *not_text = false;

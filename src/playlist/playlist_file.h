@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ std::vector<std::string> ReadPlaylistFile(const std::string& path, bool* not_tex
 // The file's entries resolved against `base_folder` and folders expanded, as above.
 std::vector<std::string> ResolvePlaylistEntries(const std::vector<std::string>& entries,
                                                 std::string_view base_folder);
+
+// How many times, since the start, resolving entries has asked the file system about one (an
+// entry that may be a folder, a Windows-style relative path); for tests and benchmarks.
+std::uint64_t PlaylistEntryLookups();
 
 // Writes the items as an M3U file: a UTF-8 byte-order mark, "#EXTM3U", then one item per line,
 // every line ended by CR LF. The file is written whole beside the old one and renamed over it,

@@ -268,14 +268,21 @@ TEST_F(ShellTest, TimersRunAtTheirPeriods) {
     for (const std::string& call : pending::TakeRecordedCalls()) checks += call == "CheckScheduledEvents";
     return checks;
   };
-  LetTimePass(600);  // the status line refreshes every 250 ms; the schedule check is a minute away
-  EXPECT_EQ(StatusLineRefreshCount() - refreshes_before, 2u);
+  // The status line refreshes 250 ms after the window came up; with nothing playing nothing on
+  // it can change by itself, so its refresh rests. The schedule check is a minute away.
+  LetTimePass(600);
+  EXPECT_EQ(StatusLineRefreshCount() - refreshes_before, 1u);
+  EXPECT_FALSE(window->IsTimerActive(kTimerStatusLine));
   EXPECT_EQ(schedule_checks(), 0);
   LetTimePass(60000 - 600);
-  EXPECT_EQ(StatusLineRefreshCount() - refreshes_before, 240u);
+  EXPECT_EQ(StatusLineRefreshCount() - refreshes_before, 1u);
   EXPECT_EQ(schedule_checks(), 1);
-  EXPECT_TRUE(window->IsTimerActive(kTimerStatusLine)) << "both go on";
-  EXPECT_TRUE(window->IsTimerActive(kTimerSchedule));
+  EXPECT_TRUE(window->IsTimerActive(kTimerSchedule)) << "it goes on";
+  // The check may have started something: the status line looks once more, then rests again.
+  LetTimePass(30000);
+  EXPECT_EQ(StatusLineRefreshCount() - refreshes_before, 2u);
+  EXPECT_EQ(schedule_checks(), 0);
+  EXPECT_FALSE(window->IsTimerActive(kTimerStatusLine));
 }
 
 TEST_F(ShellTest, VideoContextMenuOffersTheVideoCommands) {

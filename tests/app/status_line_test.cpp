@@ -10,6 +10,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_ids.h"
@@ -317,6 +318,74 @@ TEST_F(StatusLinePlayingTest, TheTimerKeepsTheBarCurrent) {
   LetTimePass(1);
   EXPECT_EQ(StatusLineRefreshCount(), refreshes_before + 1);
   EXPECT_EQ(ShownStatusTexts().position, "0:12 / 0:40");
+}
+
+// An idle player must not wake four times a second: while nothing on the bar can change by
+// itself the refresh rests, and every kind of change wakes it, the bar current after each.
+TEST_F(StatusLinePlayingTest, TheRefreshRestsWhileNothingCanChangeAndEveryChangeWakesIt) {
+  const auto refreshes_over = [&](int milliseconds) {
+    const std::uint64_t before = StatusLineRefreshCount();
+    LetTimePass(milliseconds);
+    return StatusLineRefreshCount() - before;
+  };
+  const auto resting = [&] { return !window->IsTimerActive(kTimerStatusLine); };
+
+  // Playing: the position moves, and the bar follows it four times a second.
+  EXPECT_EQ(refreshes_over(1000), 4u);
+  ASSERT_TRUE(audio::AdvanceNullDevice(3.0));
+  LetTimePass(250);
+  EXPECT_EQ(ShownStatusTexts().position, "0:03 / 0:40");
+
+  // Paused (a command): one refresh says so, then nothing for half a minute.
+  DispatchCommand(cmd::kPause);
+  Settle();
+  EXPECT_EQ(refreshes_over(250), 1u);
+  EXPECT_EQ(StateWord(ShownStatusTexts().state), "Paused");
+  EXPECT_TRUE(resting());
+  EXPECT_EQ(refreshes_over(30000), 0u);
+
+  // A command that changes the bar while paused: shown at once, then the refresh rests again.
+  DispatchCommand(cmd::kVolumeDown);
+  EXPECT_EQ(ShownStatusTexts().volume, "Vol: 98%");
+  Settle();  // what it said is posted to the window too
+  EXPECT_FALSE(resting());
+  EXPECT_EQ(refreshes_over(1000), 1u);
+  EXPECT_TRUE(resting());
+
+  // A message from another thread wakes it: here a recording that began meanwhile, whose "REC"
+  // keeps the refresh going until the recording ends.
+  bool recording = true;
+  SetVideoAndRecordingSourcesForTesting(nullptr, [&recording] { return recording; });
+  std::thread([] { PostToUi(kMsgDrainSpeech); }).join();
+  Settle();
+  EXPECT_FALSE(resting());
+  LetTimePass(250);
+  EXPECT_NE(ShownStatusTexts().state.find("REC"), std::string::npos) << ShownStatusTexts().state;
+  EXPECT_EQ(refreshes_over(1000), 4u);
+  recording = false;
+  LetTimePass(250);
+  EXPECT_EQ(ShownStatusTexts().state.find("REC"), std::string::npos);
+  EXPECT_TRUE(resting());
+  SetVideoAndRecordingSourcesForTesting(nullptr, nullptr);
+
+  // Playing again: the refresh runs, and follows the position.
+  DispatchCommand(cmd::kPlay);
+  Settle();
+  EXPECT_EQ(refreshes_over(1000), 4u);
+  EXPECT_EQ(StateWord(ShownStatusTexts().state), "Playing");
+
+  // The end of the list, reached on the audio layer's threads: the end sync's posted command
+  // stops the player, the bar says so, and the refresh rests.
+  SeekTo(39.5);
+  ASSERT_TRUE(audio::AdvanceNullDevice(2.0));
+  for (int i = 0; i < 1000 && audio::IsPlayingState(audio::IsActive(ThePlayerState().output_stream)); ++i) {
+    RunEventLoopFor(5);
+  }
+  Settle();
+  LetTimePass(250);
+  EXPECT_EQ(StateWord(ShownStatusTexts().state), "Stopped");
+  EXPECT_TRUE(resting());
+  EXPECT_EQ(refreshes_over(10000), 0u);
 }
 
 TEST_F(StatusLinePlayingTest, TheTitleNamesTheFileOfAnUntaggedTrackUnlessTurnedOff) {

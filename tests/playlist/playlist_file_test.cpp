@@ -54,6 +54,31 @@ TEST_F(PlaylistFileTest, WindowsSeparatorsAreTakenOnlyWhenThatFileExists) {
                                            Path("lists/Gone\\two.mp3")}));
 }
 
+// A list of 100,000 songs must not cost 100,000 lookups (slow on a cold cache or a network
+// share): only entries whose form leaves open what they are send the reader to the file system.
+TEST_F(PlaylistFileTest, OnlyEntriesThatMayBeFoldersOrUseWindowsSeparatorsAreLookedUp) {
+  temp_.Write("lists/Album/one.mp3", "");
+  temp_.Write("lists/Folder/two.ogg", "");
+  std::string text = "#EXTM3U\n";
+  for (int i = 0; i < 1000; ++i) {
+    text += "#EXTINF:1,x\nsong" + std::to_string(i) + (i % 2 ? ".mp3\n" : ".FLAC\n");
+    text += "/music/absolute" + std::to_string(i) + ".m4a\n";
+  }
+  text += "http://example.com/live\n";
+  text += "Folder\n";          // no extension: a folder, or a file without one (1 lookup)
+  text += "notes.unknown\n";   // not a media extension: may be a folder (1)
+  text += "Album\\one.mp3\n";  // Windows-style: the "\\" form, then the "/" one (2)
+  const std::string list = temp_.Write("lists/big.m3u", text);
+  const std::uint64_t before = PlaylistEntryLookups();
+  const Items items = ReadPlaylistFile(list);
+  EXPECT_EQ(PlaylistEntryLookups() - before, 4u);
+  ASSERT_EQ(items.size(), 2004u);
+  EXPECT_EQ(items[2000], "http://example.com/live");
+  EXPECT_EQ(items[2001], Path("lists/Folder/two.ogg"));
+  EXPECT_EQ(items[2002], Path("lists/notes.unknown"));
+  EXPECT_EQ(items[2003], Path("lists/Album/one.mp3"));
+}
+
 TEST_F(PlaylistFileTest, PlsEntriesResolveLikeM3u) {
   const std::string list =
       temp_.Write("l.pls", "[playlist]\nFile1=a.mp3\nFile2=http://h/s\nFile4=d.mp3\n");
