@@ -28,8 +28,6 @@ void ActivateYouTubeEffects(const std::string& video_id);
 void OnYouTubePageReady();
 void ShowUpdateResult();
 void InstallUpdate();
-void CheckScheduledEvents();
-void EndScheduledEvent();
 bool IsVideoLoaded();
 bool IsVideoFullscreen();
 int UserHotkeyAction(int hotkey_id);  // action index, or -1
