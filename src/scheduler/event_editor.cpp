@@ -13,6 +13,7 @@
 #include <QTime>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/file_pickers.h"
 #include "base/message_box.h"
@@ -170,7 +171,8 @@ EventEditor::EventEditor(QWidget* owner, std::optional<ScheduledEvent> editing)
     }
     ShowLocalMinute(date_, time_, LocalMinuteOf(event.scheduled_time));
     enabled_->setChecked(event.enabled);
-    duration_->setText(QString::number(static_cast<unsigned>(event.duration)));
+    // A negative duration (a hand-edited row) means no limit, as it does when the event fires.
+    duration_->setText(QString::number(std::max(0, event.duration)));
     // What the editor shows of the fields the schedule itself changes, to know whether the user
     // changed them.
     opened_as_shown_ = event;

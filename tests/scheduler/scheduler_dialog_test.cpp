@@ -265,5 +265,38 @@ TEST_F(SchedulerDialogTest, AnEditOverAnEventTheScheduleMovedKeepsItsNewTime) {
   EXPECT_EQ(stored->last_run, test::Local(2026, 3, 1, 18, 0));
 }
 
+TEST_F(SchedulerDialogTest, ARadioEventOpensOnItsStationOrTheFirstWhenItIsGone) {
+  const int first = AddRadioFavorite("Alpha FM", "http://alpha.test/live");
+  const int second = AddRadioFavorite("Bravo FM", "http://bravo.test/live");
+  ScheduledEvent event;
+  event.name = "Bravo";
+  event.source_type = 1;
+  event.source_path = "http://bravo.test/live";
+  event.radio_station_id = second;
+  event.scheduled_time = test::Local(2026, 3, 2, 7, 0);
+  event.duration = -5;  // a hand-edited row: no limit, as when it fires
+  ASSERT_GE(AddScheduledEvent(event), 0);
+  const auto open_editor = [&](const std::function<void(QDialog&)>& act) {
+    ASSERT_TRUE(RunDialog([&](QDialog& dialog) { ASSERT_TRUE(RunEditor(dialog, "id_873", act)); }));
+  };
+  open_editor([&](QDialog& editor) {
+    auto& radio = Find<QComboBox>(editor, "id_886");
+    EXPECT_EQ(radio.currentText().toStdString(), "Bravo FM");
+    EXPECT_FALSE(radio.isHidden());
+    EXPECT_TRUE(Find<QLineEdit>(editor, "id_884").isHidden());
+    EXPECT_EQ(Find<QLineEdit>(editor, "id_891").text().toStdString(), "0");
+  });
+  ASSERT_TRUE(DeleteRadioFavorite(second));
+  open_editor([&](QDialog& editor) {
+    EXPECT_EQ(Find<QComboBox>(editor, "id_886").currentText().toStdString(), "Alpha FM");
+    Find<QPushButton>(editor, "id_1").click();  // OK takes the station shown, as it is stored now
+  });
+  const std::vector<ScheduledEvent> events = ListScheduledEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].radio_station_id, first);
+  EXPECT_EQ(events[0].source_path, "http://alpha.test/live");
+  EXPECT_EQ(events[0].duration, 0);
+}
+
 }  // namespace
 }  // namespace kestrel
