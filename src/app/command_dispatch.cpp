@@ -36,7 +36,7 @@ constexpr CommandRoute kRoutes[] = {
     One(cmd::kYouTube, "YouTube search window", kNotBuilt),
     One(cmd::kHideToTray, "hide the window to the tray", CommandHideToTray),
     One(cmd::kRadio, "radio dialog", CommandRadioDialog),
-    One(cmd::kSchedule, "scheduler dialog", kNotBuilt),
+    One(cmd::kSchedule, "scheduler dialog", CommandSchedulerDialog),
     One(cmd::kLoadedPlugins, "loaded plug-ins report", CommandPluginReport),
     One(cmd::kAddFolder, "add a folder to the playlist", CommandAddFolderDialog),
     One(cmd::kPlaylist, "playlist manager", CommandPlaylistManager),

@@ -48,6 +48,7 @@
 #include "playlist/replace_playlist.h"
 #include "podcasts/add_podcast_dialog.h"
 #include "podcasts/podcast_work.h"
+#include "scheduler/scheduler.h"
 #include "speech/speech.h"
 #include "storage/database.h"
 #include "storage/settings.h"
@@ -93,6 +94,7 @@ MainWindow::MainWindow() : timers_(this, [this](int id) { OnTimer(id); }) {
 
 MainWindow::~MainWindow() {
   if (Shell().main_window == this) {
+    StopScheduler();
     ClearUiMessageSink();
     RemoveQtUserSeams();
     RemoveOptionsHooks();
@@ -137,6 +139,7 @@ bool MainWindow::Create() {
 
   SetTimer(kTimerStatusLine, kStatusLinePeriodMs);
   SetTimer(kTimerSchedule, 60000);
+  StartScheduler([this](int milliseconds) { SetTimer(kTimerScheduledEnd, milliseconds, true); });
   Shell().start_tick = TickCount();
   RefreshStatusLine();
   created_ = true;
@@ -253,6 +256,7 @@ void MainWindow::Destroy() {
   ShutdownSpeech();
   SetPlaybackDisplayRefresh(nullptr);
   SetTrackSkipper(nullptr);
+  StopScheduler();
   ClearUiMessageSink();
   Shell().main_window = nullptr;
   QCoreApplication::quit();
@@ -305,11 +309,11 @@ void MainWindow::OnTimer(int id) {
       TakeHandOverList();
       break;
     case kTimerSchedule:
-      pending::CheckScheduledEvents();
+      FireDueEvents();
       break;
     case kTimerScheduledEnd:
       KillTimer(kTimerScheduledEnd);
-      pending::EndScheduledEvent();
+      OnDurationTimer();
       break;
     case kTimerHidePointer:
       KillTimer(kTimerHidePointer);

@@ -54,8 +54,6 @@ void ActivateYouTubeEffects(const std::string& video_id) { NotBuilt("ActivateYou
 void OnYouTubePageReady() { NotBuilt("OnYouTubePageReady"); }
 void ShowUpdateResult() { NotBuilt("ShowUpdateResult"); }
 void InstallUpdate() { NotBuilt("InstallUpdate"); }
-void CheckScheduledEvents() { NotBuilt("CheckScheduledEvents"); }
-void EndScheduledEvent() { NotBuilt("EndScheduledEvent"); }
 bool IsVideoLoaded() { return ThePlayerState().video_loaded; }
 bool IsVideoFullscreen() { return ThePlayerState().fullscreen; }
 VideoPlayback CurrentVideoPlayback() {

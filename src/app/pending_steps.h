@@ -26,8 +26,6 @@ void ActivateYouTubeEffects(const std::string& video_id);
 void OnYouTubePageReady();
 void ShowUpdateResult();
 void InstallUpdate();
-void CheckScheduledEvents();
-void EndScheduledEvent();
 bool IsVideoLoaded();
 bool IsVideoFullscreen();
 

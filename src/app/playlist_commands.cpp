@@ -14,6 +14,7 @@
 #include "playlist/recent_command.h"
 #include "radio/radio_dialog.h"
 #include "radio/station_dialog.h"
+#include "scheduler/scheduler_dialog.h"
 
 namespace kestrel {
 
@@ -34,5 +35,6 @@ void CommandBookmarksDialog(int, std::int64_t) { ShowBookmarksDialog(Shell().mai
 void CommandSongHistoryDialog(int, std::int64_t) { ShowSongHistoryDialog(Shell().main_window); }
 void CommandRadioDialog(int, std::int64_t) { ShowRadioDialog(Shell().main_window); }
 void CommandAddStreamToFavorites(int, std::int64_t) { AddPlayingStreamToFavorites(Shell().main_window); }
+void CommandSchedulerDialog(int, std::int64_t) { ShowSchedulerDialog(Shell().main_window); }
 
 }  // namespace kestrel

@@ -22,6 +22,7 @@ void CommandAddBookmark(int id, std::int64_t lparam);
 void CommandBookmarksDialog(int id, std::int64_t lparam);
 void CommandSongHistoryDialog(int id, std::int64_t lparam);
 void CommandRadioDialog(int id, std::int64_t lparam);
+void CommandSchedulerDialog(int id, std::int64_t lparam);
 void CommandAddStreamToFavorites(int id, std::int64_t lparam);
 
 }  // namespace kestrel

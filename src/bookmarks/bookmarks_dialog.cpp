@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "player/playlist.h"
 #include "speech/speech.h"
 #include "storage/database.h"
+#include "ui/list_keys.h"
 #include "ui/relabel.h"
 
 namespace kestrel {
@@ -80,7 +80,7 @@ BookmarksDialog::BookmarksDialog(QWidget* owner) : QDialog(owner) {
     list_->setFocus();
   });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { JumpToSelected(); });
-  list_->installEventFilter(this);
+  HandleListKeys(*list_, {[this] { JumpToSelected(); }, [this] { RemoveSelected(); }, [this] { reject(); }});
   list_->setFocus();
 }
 
@@ -94,26 +94,6 @@ void BookmarksDialog::Fill() {
     list_->addItem(Text(bookmark.label));
   }
   if (!shown_.empty()) list_->setCurrentRow(0);
-}
-
-bool BookmarksDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_ && event->type() == QEvent::KeyPress) {
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        JumpToSelected();
-        return true;
-      case Qt::Key_Delete:
-        RemoveSelected();
-        return true;
-      case Qt::Key_Escape:
-        reject();
-        return true;
-      default:
-        break;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void BookmarksDialog::JumpToSelected() {

@@ -20,9 +20,6 @@ class BookmarksDialog : public QDialog {
  public:
   explicit BookmarksDialog(QWidget* owner);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void Fill();
   void JumpToSelected();

@@ -60,13 +60,18 @@ void VolumeUp() { SetVolume(TheSettings().playback_volume + TheSettings().volume
 
 void VolumeDown() { SetVolume(TheSettings().playback_volume - TheSettings().volume_step); }
 
-void ToggleMute() {
+void SetMuted(bool muted) {
   PlayerState& state = ThePlayerState();
-  state.muted = !state.muted;
-  if (state.source_kind == SourceKind::kVideo) SetVideoMute(state.muted);
+  state.muted = muted;
+  if (state.source_kind == SourceKind::kVideo) SetVideoMute(muted);
   if (TheSettings().legacy_volume) ApplyVolumeStage();
-  Speak(Translate(state.muted ? "Muted" : "Unmuted"));
   RefreshPlaybackDisplay();
+}
+
+void ToggleMute() {
+  const bool muted = !ThePlayerState().muted;
+  SetMuted(muted);
+  Speak(Translate(muted ? "Muted" : "Unmuted"));
 }
 
 }  // namespace kestrel

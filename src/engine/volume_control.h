@@ -21,5 +21,7 @@ void VolumeDown();
 // Flips mute, hands it to the video engine while a video plays, applies it with LegacyVolume on,
 // speaks "Muted" or "Unmuted" and refreshes the display.
 void ToggleMute();
+// Sets mute as ToggleMute does, without a word (the scheduler mutes what it records).
+void SetMuted(bool muted);
 
 }  // namespace kestrel

@@ -186,6 +186,12 @@ constexpr TranslationRow kRows[] = {
     {"Edit Schedule", nullptr, "Modifier la programmation"},
     {"Failed to update scheduled event.", nullptr, "Impossible de mettre à jour l'événement programmé."},
     {"Failed to add scheduled event.", nullptr, "Impossible d'ajouter l'événement programmé."},
+    {"Please enter the duration as a whole number of minutes (0 = no limit).", nullptr,
+     "Veuillez saisir la durée en minutes entières (0 = sans limite)."},
+    {"Please enter a date and time that exist.", nullptr, "Veuillez saisir une date et une heure qui existent."},
+    {"A scheduled event could not be stored as done; it stays off until Kestrel starts again:", nullptr,
+     "Un événement programmé n'a pas pu être enregistré comme effectué ; il reste désactivé jusqu'au "
+     "prochain démarrage de Kestrel :"},
 
     // bookmarks and playlist
     {"Bookmark removed", nullptr, "Signet supprimé"},

@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "base/message_box.h"
@@ -13,6 +12,7 @@
 #include "radio/favorite_commands.h"
 #include "speech/speech.h"
 #include "storage/database.h"
+#include "ui/ok_cancel_buttons.h"
 #include "ui/relabel.h"
 
 namespace kestrel {
@@ -52,14 +52,7 @@ StationDialog::StationDialog(QWidget* owner, Purpose purpose, const std::string&
   url_label->setBuddy(url_);
   auto* hint = new QLabel(QString::fromUtf8(kStationUrlHint), this);
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("id_1"));
-  ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  cancel->setObjectName(QStringLiteral("id_2"));
-  connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  QDialogButtonBox* buttons = OkCancelButtons(*this, [this] { Confirm(); });
 
   auto* form = new QFormLayout;
   form->addRow(name_label, name_);

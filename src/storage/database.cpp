@@ -158,4 +158,6 @@ std::string DatabaseOpenFailureMessage() {
 
 void SetDatabaseClockForTesting(std::int64_t (*now)()) { State().clock = now; }
 
+std::int64_t DatabaseClockNow() { return database::Now(); }
+
 }  // namespace kestrel

@@ -103,5 +103,8 @@ void ClearSongHistory();
 
 // Replaces the clock that stamps rows (nullptr: the system clock).
 void SetDatabaseClockForTesting(std::int64_t (*now)());
+// The time rows are stamped with and due events are judged by, from that clock: the scheduler
+// reads "now" here so that what it writes agrees with what ListDueEvents calls due.
+std::int64_t DatabaseClockNow();
 
 }  // namespace kestrel

@@ -29,6 +29,7 @@
 #include "podcasts/podcast_work.h"
 #include "speech/speech.h"
 #include "support/dialog_walk.h"
+#include "storage/database.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/ui_wait_loop.h"
@@ -263,9 +264,18 @@ TEST_F(ShellTest, TimersRunAtTheirPeriods) {
   EXPECT_TRUE(window->IsTimerActive(kTimerSchedule));
   EXPECT_FALSE(window->IsTimerActive(kTimerHandOver));
   const std::uint64_t refreshes_before = StatusLineRefreshCount();
-  const auto schedule_checks = [] {
+  // An event due already, of an action that starts nothing: each schedule check that finds it
+  // announces it, and only the first finds it (a one-time event switches itself off).
+  ScheduledEvent due;
+  due.name = "Check";
+  due.action = 9;
+  due.source_path = "unused";
+  due.scheduled_time = DatabaseClockNow() - 60;
+  const int due_id = AddScheduledEvent(due);
+  ASSERT_GE(due_id, 0);
+  const auto schedule_checks = [this] {
     int checks = 0;
-    for (const std::string& call : pending::TakeRecordedCalls()) checks += call == "CheckScheduledEvents";
+    for (const std::string& line : Spoken()) checks += line == "Scheduled event: Check";
     return checks;
   };
   // The status line refreshes 250 ms after the window came up; with nothing playing nothing on
@@ -283,6 +293,7 @@ TEST_F(ShellTest, TimersRunAtTheirPeriods) {
   EXPECT_EQ(StatusLineRefreshCount() - refreshes_before, 2u);
   EXPECT_EQ(schedule_checks(), 0);
   EXPECT_FALSE(window->IsTimerActive(kTimerStatusLine));
+  DeleteScheduledEvent(due_id);
 }
 
 TEST_F(ShellTest, VideoContextMenuOffersTheVideoCommands) {
