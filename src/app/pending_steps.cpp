@@ -41,7 +41,6 @@ std::vector<std::string> TakeRecordedCalls() {
   return std::exchange(TheRecord().calls, {});
 }
 
-void RegisterAllFileTypes() { NotBuilt("RegisterAllFileTypes"); }
 void TidyYouTubeState() { NotBuilt("TidyYouTubeState"); }
 
 void RegisterHotkeys() { NotBuilt("RegisterHotkeys"); }

@@ -10,7 +10,6 @@
 namespace kestrel::pending {
 
 // start
-void RegisterAllFileTypes();
 void TidyYouTubeState();            // leftovers deleted, search results dropped, cache limit
 
 // window creation
