@@ -2,6 +2,7 @@
 
 #include "app/command_ids.h"
 #include "app/key_tables.h"
+#include "app/layout_audit_target.h"
 #include "app/effect_commands.h"
 #include "app/output_commands.h"
 #include "app/pending_steps.h"
@@ -13,6 +14,7 @@
 #include "app/video_menu_commands.h"
 #include "base/post_to_ui.h"
 #include "diag/logger.h"
+#include "update/update_dialogs.h"
 
 namespace kestrel {
 namespace {
@@ -39,13 +41,13 @@ constexpr CommandRoute kRoutes[] = {
     One(cmd::kLoadedPlugins, "loaded plug-ins report", CommandPluginReport),
     One(cmd::kAddFolder, "add a folder to the playlist", CommandAddFolderDialog),
     One(cmd::kPlaylist, "playlist manager", CommandPlaylistManager),
-    One(cmd::kCheckForUpdates, "check for updates", kNotBuilt),
+    One(cmd::kCheckForUpdates, "check for updates", update::CommandCheckForUpdates),
     One(cmd::kAddStreamToFavorites, "add the playing stream to the radio favorites",
         CommandAddStreamToFavorites),
     One(cmd::kReadme, "open the readme", CommandReadme),
     One(cmd::kTestYouTube, "YouTube self-test", kNotBuilt),
     One(cmd::kClearYouTubeCache, "clear the YouTube cache", kNotBuilt),
-    One(cmd::kAuditLayout, "dialog layout audit", kNotBuilt),
+    One(cmd::kAuditLayout, "dialog layout audit", CommandAuditLayout),
     One(cmd::kManual, "open the manual", CommandManual),
     One(cmd::kPaste, "paste media from the clipboard", CommandPasteMedia),
     One(cmd::kKeyboardHelp, "toggle keyboard help", CommandKeyboardHelp),

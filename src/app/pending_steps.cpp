@@ -44,7 +44,6 @@ std::vector<std::string> TakeRecordedCalls() {
 void TidyYouTubeState() { NotBuilt("TidyYouTubeState"); }
 
 void RegisterHotkeys() { NotBuilt("RegisterHotkeys"); }
-void StartUpdateCheck() { NotBuilt("StartUpdateCheck"); }
 void StartYtDlpVersionCheck() { NotBuilt("StartYtDlpVersionCheck"); }
 
 void UnregisterHotkeys() { NotBuilt("UnregisterHotkeys"); }
@@ -53,8 +52,6 @@ void ClearYouTubeCache() { NotBuilt("ClearYouTubeCache"); }
 
 void ActivateYouTubeEffects(const std::string& video_id) { NotBuilt("ActivateYouTubeEffects", video_id); }
 void OnYouTubePageReady() { NotBuilt("OnYouTubePageReady"); }
-void ShowUpdateResult() { NotBuilt("ShowUpdateResult"); }
-void InstallUpdate() { NotBuilt("InstallUpdate"); }
 void CheckScheduledEvents() { NotBuilt("CheckScheduledEvents"); }
 void EndScheduledEvent() { NotBuilt("EndScheduledEvent"); }
 bool IsVideoLoaded() { return ThePlayerState().video_loaded; }

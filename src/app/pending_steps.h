@@ -14,7 +14,6 @@ void TidyYouTubeState();            // leftovers deleted, search results dropped
 
 // window creation
 void RegisterHotkeys();
-void StartUpdateCheck();
 void StartYtDlpVersionCheck();
 
 // shutdown
@@ -25,8 +24,6 @@ void ClearYouTubeCache();
 // messages and timers
 void ActivateYouTubeEffects(const std::string& video_id);
 void OnYouTubePageReady();
-void ShowUpdateResult();
-void InstallUpdate();
 void CheckScheduledEvents();
 void EndScheduledEvent();
 bool IsVideoLoaded();
