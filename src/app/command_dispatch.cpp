@@ -1,6 +1,7 @@
 #include "app/command_dispatch.h"
 
 #include "app/command_ids.h"
+#include "app/layout_audit_target.h"
 #include "app/effect_commands.h"
 #include "app/main_window.h"
 #include "app/options_commands.h"
@@ -14,6 +15,7 @@
 #include "app/tray_icon.h"
 #include "app/video_menu_commands.h"
 #include "diag/logger.h"
+#include "update/update_dialogs.h"
 
 namespace kestrel {
 namespace {
@@ -40,13 +42,13 @@ constexpr CommandRoute kRoutes[] = {
     One(cmd::kLoadedPlugins, "loaded plug-ins report", CommandPluginReport),
     One(cmd::kAddFolder, "add a folder to the playlist", CommandAddFolderDialog),
     One(cmd::kPlaylist, "playlist manager", CommandPlaylistManager),
-    One(cmd::kCheckForUpdates, "check for updates", kNotBuilt),
+    One(cmd::kCheckForUpdates, "check for updates", update::CommandCheckForUpdates),
     One(cmd::kAddStreamToFavorites, "add the playing stream to the radio favorites",
         CommandAddStreamToFavorites),
     One(cmd::kReadme, "open the readme", CommandReadme),
     One(cmd::kTestYouTube, "YouTube self-test", kNotBuilt),
     One(cmd::kClearYouTubeCache, "clear the YouTube cache", kNotBuilt),
-    One(cmd::kAuditLayout, "dialog layout audit", kNotBuilt),
+    One(cmd::kAuditLayout, "dialog layout audit", CommandAuditLayout),
     One(cmd::kManual, "open the manual", CommandManual),
     One(cmd::kPaste, "paste media from the clipboard", CommandPasteMedia),
     One(cmd::kKeyboardHelp, "toggle keyboard help", CommandKeyboardHelp),

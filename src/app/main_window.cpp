@@ -56,6 +56,7 @@
 #include "ui/user_seams.h"
 #include "video/fullscreen.h"
 #include "video/video_engine.h"
+#include "update/update_dialogs.h"
 #include "video/video_surface_widget.h"
 
 namespace kestrel {
@@ -161,7 +162,7 @@ void MainWindow::StartPlaying(std::vector<std::string> command_line) {
     PlayGivenItems(std::move(*items));
   }
   RefreshStatusLine();
-  if (TheSettings().check_for_updates) pending::StartUpdateCheck();
+  if (TheSettings().check_for_updates) ::kestrel::update::StartStartupUpdateCheck();
   pending::StartYtDlpVersionCheck();
   if (items && ThePlaylist().items.empty()) LoadPlaybackState();
 }
@@ -431,10 +432,10 @@ void MainWindow::HandlePosted(PostedMessage& message) {
       podcasts::DeliverPodcastWork(std::move(message.payload));
       break;
     case kMsgUpdateOffer:
-      if (message.payload) pending::ShowUpdateResult();
+      ::kestrel::update::ShowUpdateResult(std::move(message.payload));
       break;
     case kMsgRunInstaller:
-      pending::InstallUpdate();
+      ::kestrel::update::InstallUpdate([this] { close(); });
       break;
     default:
       break;

@@ -41,10 +41,8 @@ std::vector<std::string> TakeRecordedCalls() {
   return std::exchange(TheRecord().calls, {});
 }
 
-void RegisterAllFileTypes() { NotBuilt("RegisterAllFileTypes"); }
 void TidyYouTubeState() { NotBuilt("TidyYouTubeState"); }
 
-void StartUpdateCheck() { NotBuilt("StartUpdateCheck"); }
 void StartYtDlpVersionCheck() { NotBuilt("StartYtDlpVersionCheck"); }
 
 bool ClearCacheOnExit() { return false; }
@@ -52,8 +50,6 @@ void ClearYouTubeCache() { NotBuilt("ClearYouTubeCache"); }
 
 void ActivateYouTubeEffects(const std::string& video_id) { NotBuilt("ActivateYouTubeEffects", video_id); }
 void OnYouTubePageReady() { NotBuilt("OnYouTubePageReady"); }
-void ShowUpdateResult() { NotBuilt("ShowUpdateResult"); }
-void InstallUpdate() { NotBuilt("InstallUpdate"); }
 bool IsVideoLoaded() { return ThePlayerState().video_loaded; }
 bool IsVideoFullscreen() { return ThePlayerState().fullscreen; }
 VideoPlayback CurrentVideoPlayback() {

@@ -10,11 +10,9 @@
 namespace kestrel::pending {
 
 // start
-void RegisterAllFileTypes();
 void TidyYouTubeState();            // leftovers deleted, search results dropped, cache limit
 
 // window creation
-void StartUpdateCheck();
 void StartYtDlpVersionCheck();
 
 // shutdown
@@ -24,8 +22,6 @@ void ClearYouTubeCache();
 // messages and timers
 void ActivateYouTubeEffects(const std::string& video_id);
 void OnYouTubePageReady();
-void ShowUpdateResult();
-void InstallUpdate();
 bool IsVideoLoaded();
 bool IsVideoFullscreen();
 

@@ -22,6 +22,8 @@
 #include "speech/speech.h"
 #include "storage/hotkey_store.h"
 #include "storage/settings.h"
+#include "system/file_type_options.h"
+#include "system/file_types.h"
 #include "ui/accessible_interfaces.h"
 #include "ui/ui_wait_loop.h"
 #include "storage/ytdlp_location.h"
@@ -84,6 +86,7 @@ void PrepareVideoForGivenVideos(const std::vector<std::string>& items) {
 
 int RunKestrel(int argc, char** argv) {
   if (const auto exit_code = AnswerInformationOptions(argc, argv, std::cout)) return *exit_code;
+  if (const auto exit_code = AnswerFileTypeOptions(argc, argv, std::cout)) return *exit_code;
   if (const std::optional<RenderRequest> render = FindRenderRequest(argc, argv)) {
     return RunRender(*render);  // no window, no hand-over: the file, then the end
   }
@@ -107,7 +110,7 @@ int RunKestrel(int argc, char** argv) {
   RegisterAllTranslations();
   NoteWhereFilesAreOnFirstStart(std::cout);
   LoadSettings();
-  if (TheSettings().register_file_types) pending::RegisterAllFileTypes();
+  RegisterFileTypesAtStart(TheSettings().register_file_types);  // also follows a moved copy
   LoadHotkeys();
   pending::TidyYouTubeState();
 

@@ -8,13 +8,14 @@
 #include "i18n/translate.h"
 #include "playlist/navigation.h"
 #include "speech/speech.h"
+#include "system/install_layout.h"
 #include "ui/desktop_opener.h"
 
 namespace kestrel {
 namespace {
 
 void OpenDocument(const char* file_name, const char* failure, const char* caption) {
-  const auto path = ExecutableDir() / "docs" / file_name;
+  const auto path = DocsFolder() / file_name;
   OpenWithDesktop(path, [path, failure, caption](const std::string& reason) {
     LogFormat("SHELL", "could not open %s: %s", path.c_str(), reason.c_str());
     ShowMessageBox({Translate(failure), Translate(caption), MessageIcon::Warning});

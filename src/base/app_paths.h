@@ -12,6 +12,11 @@ std::filesystem::path ExecutablePath();
 // Folder of the running executable (where "docs" and "installed.txt" lie).
 std::filesystem::path ExecutableDir();
 
+// The manuals' folder of a copy installed under a prefix (the program in <prefix>/bin, the
+// manuals in <prefix>/share/doc/kestrel); empty when `executable_dir` is not laid out so. Such a
+// copy counts as installed even where its folder may be written (a prefix in the home folder).
+std::filesystem::path InstalledDocsFolder(const std::filesystem::path& executable_dir);
+
 enum class UserFolder { Config, Data, State, Cache };
 
 // The user's base folder of that kind (XDG variables, or their documented defaults under $HOME).

@@ -21,6 +21,13 @@ fs::path ExecutablePath() {
 
 fs::path ExecutableDir() { return ExecutablePath().parent_path(); }
 
+fs::path InstalledDocsFolder(const fs::path& executable_dir) {
+  if (executable_dir.filename() != "bin") return {};
+  const fs::path docs = executable_dir.parent_path() / "share" / "doc" / "kestrel";
+  std::error_code ec;
+  return fs::is_directory(docs, ec) ? docs : fs::path();
+}
+
 namespace {
 
 fs::path HomeFolder() {

@@ -73,6 +73,29 @@ constexpr TranslationRow kRows[] = {
      "Fichier de mise à jour introuvable. Le téléchargement a peut-être échoué."},
     {"Failed to launch installer.", nullptr, "Impossible de lancer le programme d'installation."},
     {"Failed to launch update script.", nullptr, "Impossible de lancer le script de mise à jour."},
+    // what a Linux copy says beside those
+    {"Do you want to open the release page to download it?", nullptr,
+     "Voulez-vous ouvrir la page de la version pour la télécharger ?"},
+    {"Could not open the release page.", nullptr, "Impossible d'ouvrir la page de la version."},
+    {"The downloaded update is incomplete. It was not installed.", nullptr,
+     "La mise à jour téléchargée est incomplète. Elle n'a pas été installée."},
+    {"The downloaded update does not match the release's checksum. It was not installed.", nullptr,
+     "La mise à jour téléchargée ne correspond pas à la somme de contrôle de la version. Elle n'a pas été installée."},
+    {"The update archive is damaged or unsafe. It was not installed.", nullptr,
+     "L'archive de mise à jour est endommagée ou dangereuse. Elle n'a pas été installée."},
+    {"Could not install the update: Kestrel's files could not be replaced.", nullptr,
+     "Impossible d'installer la mise à jour : les fichiers de Kestrel n'ont pas pu être remplacés."},
+    {"Could not install the update: Kestrel's folder cannot be written.", nullptr,
+     "Impossible d'installer la mise à jour : le dossier de Kestrel n'est pas accessible en écriture."},
+
+    // layout audit
+    {"Layout audit", nullptr, "Audit de la disposition"},
+    {"No truncated controls found.", nullptr, "Aucun contrôle tronqué trouvé."},
+    {"Truncated controls:", nullptr, "Contrôles tronqués :"},
+    {"Report saved to:", nullptr, "Rapport enregistré dans :"},
+    {"The report could not be saved:", nullptr, "Le rapport n'a pas pu être enregistré :"},
+    {"There is no dialog to audit yet: the Options dialog is not built.", nullptr,
+     "Il n'y a encore aucune boîte de dialogue à auditer : la boîte Options n'est pas construite."},
 
     // tray menu
     {"&Restore", nullptr, "&Restaurer"},

@@ -71,6 +71,10 @@ bool DownloadToFile(const std::string& url, const std::filesystem::path& path,
 // after each piece written. Fails on a status outside 2xx, an empty or short body, or a cancel.
 bool DownloadWithProgress(const std::string& url, const std::filesystem::path& path,
                           const ProgressCallback& progress, int redirections_left);
+// The same, also ended within a second by `cancel` while the server sends nothing.
+bool DownloadWithProgress(const std::string& url, const std::filesystem::path& path,
+                          const ProgressCallback& progress, int redirections_left,
+                          const std::atomic<bool>* cancel);
 
 // GET of the GitHub API on `host` (https when `secure`, offering TLS 1.2 only), with the
 // GitHub JSON Accept header. The body bytes come back as they are; empty on failure.

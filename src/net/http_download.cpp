@@ -204,9 +204,16 @@ bool DownloadToFile(const std::string& url, const std::filesystem::path& path,
 
 bool DownloadWithProgress(const std::string& url, const std::filesystem::path& path,
                           const ProgressCallback& progress, int redirections_left) {
+  return DownloadWithProgress(url, path, progress, redirections_left, nullptr);
+}
+
+bool DownloadWithProgress(const std::string& url, const std::filesystem::path& path,
+                          const ProgressCallback& progress, int redirections_left,
+                          const std::atomic<bool>* cancel) {
   HopOptions options;
   options.followed = IsAnyRedirect;
   options.progress = &progress;
+  options.cancel = cancel;
   options.empty_body_is_failure = true;
   return DownloadFollowing(url, path, options, redirections_left, SameUrl);
 }

@@ -31,7 +31,8 @@ ResolvedPath& TheResolvedPath() {
 bool IsInstalledCopyAt(const fs::path& executable_dir) {
   if (executable_dir.empty()) return true;
   std::error_code ec;
-  return fs::exists(executable_dir / "installed.txt", ec) || !IsFolderWritable(executable_dir);
+  return fs::exists(executable_dir / "installed.txt", ec) || !InstalledDocsFolder(executable_dir).empty() ||
+         !IsFolderWritable(executable_dir);
 }
 
 fs::path ChooseSettingsPath(std::string_view kestrel_home, const fs::path& executable_dir) {

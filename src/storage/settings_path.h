@@ -7,8 +7,9 @@
 // without moving the executable.
 namespace kestrel {
 
-// An installed copy: "installed.txt" (file or folder) lies beside the executable, or the
-// executable's folder cannot be written (a packaged program in a system folder). A folder that
+// An installed copy: "installed.txt" (file or folder) lies beside the executable, the program is
+// installed under a prefix (InstalledDocsFolder, base/app_paths.h), or the executable's folder
+// cannot be written (a packaged program in a system folder). A folder that
 // cannot be told counts as installed, so nothing is written next to an unknown program.
 bool IsInstalledCopyAt(const std::filesystem::path& executable_dir);
 

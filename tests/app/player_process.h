@@ -13,7 +13,7 @@
 namespace kestrel::test {
 
 // The line the player logs once its window is up and its first item has been asked to open.
-inline constexpr const char* kPlayerUpLine = "[PENDING] StartUpdateCheck";
+inline constexpr const char* kPlayerUpLine = "[UPDATE] the start-up check runs";
 
 // How many times `needle` occurs in `text`.
 inline std::size_t CountOf(const std::string& text, const std::string& needle) {

@@ -33,6 +33,8 @@ void PrepareTestEnvironment() {
   setenv("KESTREL_SPEECH", ("file:" + SpeechCaptureFile().string()).c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("KESTREL_AUDIO", "null", 1);
+  // The player's start-up update check asks GitHub: here it finds a closed port, never the internet.
+  setenv("KESTREL_CONNECT_TO", "api.github.com:443:127.0.0.1:1", 0);
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   unsetenv("SPEECHD_ADDRESS");
   unsetenv("LANG");
