@@ -23,5 +23,6 @@ void CommandBookmarksDialog(int id, std::int64_t lparam);
 void CommandSongHistoryDialog(int id, std::int64_t lparam);
 void CommandRadioDialog(int id, std::int64_t lparam);
 void CommandAddStreamToFavorites(int id, std::int64_t lparam);
+void CommandPodcastsDialog(int id, std::int64_t lparam);
 
 }  // namespace kestrel
