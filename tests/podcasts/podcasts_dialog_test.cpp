@@ -24,6 +24,8 @@
 #include "downloads/download_manager.h"
 #include "base/off_ui_thread.h"
 #include "engine/chapter_store.h"
+#include "engine/pending_media_hooks.h"
+#include "podcasts/episode_commands.h"
 #include "playlist/navigation_fixture.h"
 #include "podcasts/feed_report_viewer.h"
 #include "podcasts/podcast_work.h"
@@ -109,6 +111,14 @@ class PodcastsDialogTest : public test::NavigationTest {
         auto payload = std::make_shared<std::unique_ptr<UiPayload>>(std::move(message.payload));
         QMetaObject::invokeMethod(
             qApp, [payload] { podcasts::DeliverPodcastWork(std::move(*payload)); }, Qt::QueuedConnection);
+      } else if (message.message == kMsgChaptersDownloaded) {
+        const auto channel = static_cast<audio::Handle>(message.lparam);
+        QMetaObject::invokeMethod(
+            qApp, [channel] {
+              ReadChaptersAfterDownload(channel);
+              ResumeAfterDownload(channel);
+            },
+            Qt::QueuedConnection);
       } else if (message.message == kMsgDownloadFinished) {
         const int id = static_cast<int>(message.wparam);
         const bool success = message.lparam != 0;
@@ -132,8 +142,8 @@ class PodcastsDialogTest : public test::NavigationTest {
   static std::string Url(const std::string& target) { return std::string("http://") + test::kFeedHost + target; }
 
   // A short tone served as an episode's audio.
-  void ServeAudio(const std::string& target, const std::string& name) {
-    std::ifstream file(Tone(name, 3.0), std::ios::binary);
+  void ServeAudio(const std::string& target, const std::string& name, double seconds = 3.0) {
+    std::ifstream file(Tone(name, seconds), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     server().Serve(target, test::HttpResponse(200, bytes, "Content-Type: audio/wav\r\n"));
   }
@@ -384,6 +394,26 @@ TEST_F(PodcastsDialogTest, SearchPreviewAndSubscribe) {
     EXPECT_TRUE(WaitToHear("Subscribed"));
     EXPECT_EQ(Rows(Find<QListWidget>(dialog, "id_952")), std::vector<std::string>{"Birds of Prey"});
   }));
+}
+
+TEST_F(PodcastsDialogTest, AnEpisodeResumesWhereItWasLeft) {
+  ServeAudio("/audio/long.wav", "long.wav", 70.0);
+  const std::string url = Url("/audio/long.wav");
+  TheSettings().remember_pos_minutes = 1;
+  SavePosition(url, 40.0);
+
+  audio::SetNullDeviceStepped();  // the clock stands still: nothing is played through meanwhile
+  podcasts::PlayEpisodes({{"Long", "", url, "", ""}}, true);
+  ASSERT_TRUE(WaitFor([&] { return OpenedPath() == url; }));
+  // Where the download had already reached the place, the episode opened there; otherwise the
+  // download's end (message 1026) takes it there, and until the bytes are in it keeps waiting.
+  const audio::Handle meta = ThePlayerState().meta_channel;
+  EXPECT_TRUE(WaitFor([&] {
+    ResumeAfterDownload(meta);
+    return Position() >= 39.0;
+  }));
+  EXPECT_LT(Position(), 41.0);
+  CloseMedia();
 }
 
 }  // namespace
