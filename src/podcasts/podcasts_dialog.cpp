@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "i18n/translate.h"
 #include "podcasts/add_podcast_dialog.h"
@@ -99,7 +100,7 @@ PodcastsDialog::PodcastsDialog(QWidget* owner) : QDialog(owner) {
   for (QToolButton* arrow : tabs_->tabBar()->findChildren<QToolButton*>()) arrow->setFocusPolicy(Qt::NoFocus);
 
   QPushButton* close = Button(*this, "Close", 2);
-  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  connect(close, &QPushButton::clicked, this, [this] { QDialog::reject(); });
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   bottom->addWidget(close);
@@ -268,6 +269,17 @@ bool PodcastsDialog::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void PodcastsDialog::reject() {
+  // Escape while episodes or a search are loading calls that off (its answer is dropped, nothing
+  // is said); the next Escape closes.
+  if (load_ticket_ != 0 || search_ticket_ != 0) {
+    DropPodcastWork(std::exchange(load_ticket_, 0));
+    DropPodcastWork(std::exchange(search_ticket_, 0));
+    return;
+  }
+  QDialog::reject();
 }
 
 // Subscriptions page ---------------------------------------------------------------------------

@@ -31,6 +31,7 @@ class PodcastsDialog : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;
 
  private:
   void BuildSubscriptionsPage(QWidget& page);

@@ -102,6 +102,9 @@ class PodcastsDialogTest : public test::NavigationTest {
     ASSERT_TRUE(test::g_service && test::g_service->error.empty())
         << (test::g_service ? test::g_service->error : "no search service");
     InstallQtUiWaitLoop();
+    TransferLimits limits;
+    limits.memory_stall_seconds = 1;  // a stalled feed gives up soon
+    SetTransferLimits(limits);
     CloseDatabase();
     ASSERT_TRUE(OpenDatabaseAt(temp_.path() / "Kestrel.db"));
     ResetDownloadManagerForTesting();
@@ -134,6 +137,7 @@ class PodcastsDialogTest : public test::NavigationTest {
     ResetDownloadManagerForTesting();
     podcasts::SetFeedReportViewerForTesting(nullptr);
     SetUiWaitLoop({});
+    SetTransferLimits(TransferLimits());
     CloseDatabase();
     NavigationTest::TearDown();
   }
@@ -365,6 +369,29 @@ TEST_F(PodcastsDialogTest, AFeedThatFailsShowsItsReportAndTheListStaysEmpty) {
     EXPECT_NE(reports_[0].second.find("Episodes extracted (had audio URL + title): 0"), std::string::npos);
     EXPECT_EQ(Find<QListWidget>(dialog, "id_953").count(), 0);
     EXPECT_EQ(dialog.focusWidget(), &subscriptions);
+  }));
+}
+
+TEST_F(PodcastsDialogTest, AStalledFeedLeavesTheDialogAnsweringAndEscapeCallsItOff) {
+  server().Handle("/stalled.rss", test::NeverAnswering());
+  AddSubscription("Stalled", Url("/stalled.rss"), "");
+  Spoken();
+  ASSERT_TRUE(RunDialog([this](QDialog& dialog) {
+    auto& subscriptions = Find<QListWidget>(dialog, "id_952");
+    SendKey(subscriptions, Qt::Key_Return);
+    EXPECT_EQ(Spoken(), std::vector<std::string>{"Loading episodes"});
+    EXPECT_EQ(podcasts::PodcastWorkInFlight(), 1);
+    // The window answers while the feed hangs: the tabs change, the lists take keys.
+    SendKey(subscriptions, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Find<QTabWidget>(dialog, "id_951").currentIndex(), 1);
+    Find<QTabWidget>(dialog, "id_951").setCurrentIndex(0);
+    // Escape calls the load off and says nothing; the next Escape closes.
+    SendKey(subscriptions, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(podcasts::PodcastWorkInFlight(), 0);
+    EXPECT_TRUE(Spoken().empty());
+    SendKey(subscriptions, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
   }));
 }
 
