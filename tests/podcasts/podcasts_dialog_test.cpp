@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "downloads/download_manager.h"
+#include "base/file_pickers.h"
 #include "base/off_ui_thread.h"
 #include "engine/chapter_store.h"
 #include "engine/pending_media_hooks.h"
@@ -393,6 +394,50 @@ TEST_F(PodcastsDialogTest, AStalledFeedLeavesTheDialogAnsweringAndEscapeCallsItO
     SendKey(subscriptions, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
   }));
+}
+
+TEST_F(PodcastsDialogTest, SubscriptionKeysAndImportRefillTheList) {
+  ServeShow();
+  AddSubscription("Another", Url("/another.rss"), "");
+  server().Serve("/imported.rss", test::HttpResponse(200, "<rss><channel><title>Imported Show</title><item><title>E</title>"
+                                                          "<enclosure url=\"" + Url("/e.mp3") + "\"/></item></channel></rss>"));
+  const std::string opml = (temp_.path() / "list.opml").string();
+  std::ofstream(opml) << "<opml><body><outline type=\"rss\" xmlUrl=\"" << Url("/imported.rss") << "\"/></body></opml>";
+  SetOpenFilesPickerForTesting([&](const FilePickerRequest&) { return std::vector<std::string>{opml}; });
+  std::vector<MessageBoxRequest> asked;
+  SetMessageBoxHandlerForTesting([&](const MessageBoxRequest& request) {
+    asked.push_back(request);
+    return MessageResult::Yes;
+  });
+  Spoken();
+  ASSERT_TRUE(RunDialog([&](QDialog& dialog) {
+    auto& subscriptions = Find<QListWidget>(dialog, "id_952");
+    auto& episodes = Find<QListWidget>(dialog, "id_953");
+    ASSERT_EQ(Rows(subscriptions), (std::vector<std::string>{"Another", "Kestrel Weekly"}));
+    subscriptions.setCurrentRow(1);
+    SendKey(subscriptions, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return episodes.count() == 3; }));
+    Spoken();
+
+    SendKey(subscriptions, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(Rows(subscriptions), (std::vector<std::string>{"Kestrel Weekly", "Another"}));
+    EXPECT_EQ(subscriptions.currentRow(), 0);
+    EXPECT_EQ(Spoken(), std::vector<std::string>{"Kestrel Weekly moved to top"});
+
+    // Unsubscribing asks; the episodes already listed stay.
+    SendKey(subscriptions, Qt::Key_Delete);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Unsubscribe from \"Kestrel Weekly\"?");
+    EXPECT_EQ(Rows(subscriptions), std::vector<std::string>{"Another"});
+    EXPECT_EQ(episodes.count(), 3);
+    Spoken();
+
+    Find<QTabWidget>(dialog, "id_951").setCurrentIndex(1);
+    Find<QPushButton>(dialog, "id_976").click();
+    EXPECT_TRUE(WaitToHear("Imported 1 feeds"));
+    EXPECT_EQ(Rows(subscriptions), (std::vector<std::string>{"Another", "Imported Show"}));
+  }));
+  SetOpenFilesPickerForTesting(nullptr);
 }
 
 TEST_F(PodcastsDialogTest, SearchPreviewAndSubscribe) {
