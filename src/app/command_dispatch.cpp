@@ -92,7 +92,7 @@ constexpr CommandRoute kRoutes[] = {
     One(cmd::kAddBookmark, "add a bookmark", CommandAddBookmark),
     One(cmd::kBookmarks, "bookmarks dialog", CommandBookmarksDialog),
     One(cmd::kToggleRecording, "start or stop recording", CommandToggleRecording),
-    One(cmd::kPodcasts, "podcast dialog", kNotBuilt),
+    One(cmd::kPodcasts, "podcast dialog", CommandPodcastsDialog),
     One(cmd::kSongHistory, "song history dialog", CommandSongHistoryDialog),
     One(cmd::kFullscreen, "toggle full-screen video", CommandFullscreen),
     Range(cmd::kCycleSubtitles, cmd::kSubtitlesOff, "subtitles", CommandSubtitles),

@@ -31,6 +31,7 @@
 #include "engine/chapter_store.h"
 #include "engine/display_refresh.h"
 #include "engine/media_item.h"
+#include "engine/pending_media_hooks.h"
 #include "engine/stream_metadata.h"
 #include "engine/transport_hooks.h"
 #include "engine/url_open_attempts.h"
@@ -405,6 +406,7 @@ void MainWindow::HandlePosted(PostedMessage& message) {
       break;
     case kMsgChaptersDownloaded:
       ReadChaptersAfterDownload(static_cast<audio::Handle>(message.lparam));
+      ResumeAfterDownload(static_cast<audio::Handle>(message.lparam));
       break;
     case kMsgStreamTitle:
       OnStreamMetadata();

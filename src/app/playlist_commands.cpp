@@ -12,6 +12,7 @@
 #include "playlist/playlist_clipboard.h"
 #include "playlist/playlist_manager_dialog.h"
 #include "playlist/recent_command.h"
+#include "podcasts/podcasts_dialog.h"
 #include "radio/radio_dialog.h"
 #include "radio/station_dialog.h"
 #include "scheduler/scheduler_dialog.h"
@@ -36,5 +37,6 @@ void CommandSongHistoryDialog(int, std::int64_t) { ShowSongHistoryDialog(Shell()
 void CommandRadioDialog(int, std::int64_t) { ShowRadioDialog(Shell().main_window); }
 void CommandAddStreamToFavorites(int, std::int64_t) { AddPlayingStreamToFavorites(Shell().main_window); }
 void CommandSchedulerDialog(int, std::int64_t) { ShowSchedulerDialog(Shell().main_window); }
+void CommandPodcastsDialog(int, std::int64_t) { podcasts::ShowPodcastsDialog(Shell().main_window); }
 
 }  // namespace kestrel

@@ -24,5 +24,6 @@ void CommandSongHistoryDialog(int id, std::int64_t lparam);
 void CommandRadioDialog(int id, std::int64_t lparam);
 void CommandSchedulerDialog(int id, std::int64_t lparam);
 void CommandAddStreamToFavorites(int id, std::int64_t lparam);
+void CommandPodcastsDialog(int id, std::int64_t lparam);
 
 }  // namespace kestrel

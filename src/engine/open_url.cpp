@@ -110,6 +110,8 @@ bool OpenUrl(const std::string& url, bool silent) {
                                          true, PostDownloadComplete);
   }
 
+  if (!state.is_live) ResumeRememberedUrlPosition(url, state.meta_channel);
+
   if (!audio::Play(output, false)) {
     const int error = audio::LastError();
     open_steps::CloseAudio(state);

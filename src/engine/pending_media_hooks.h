@@ -14,6 +14,13 @@ namespace kestrel {
 // above 0, the new output stream and its active tempo processor in place, the item at least
 // that long, and a stored position inside it.
 double RestorePosition(const std::string& item);
+// An internet item (a podcast episode, a file on the web) resumes at its remembered position as
+// a file does. Its download may not have reached that place yet when it opens: the position is
+// then tried again once the download of `meta_channel` has completed, unless the listener has
+// moved on past it meanwhile.
+void ResumeRememberedUrlPosition(const std::string& url, audio::Handle meta_channel);
+// The user-interface side of a completed download (message 1026): the waiting resume, if any.
+void ResumeAfterDownload(audio::Handle meta_channel);
 // Reads the chapters of `item`, freshly opened with `channel` as its metadata channel.
 void ReadChapters(audio::Handle channel, const std::string& item);
 // Drops a YouTube item waiting to be handed to the player, so it cannot replace this one.

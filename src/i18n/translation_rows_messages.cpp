@@ -379,6 +379,22 @@ constexpr TranslationRow kRows[] = {
     {"Download failed", nullptr, "Échec du téléchargement"},
     {"%d complete, %d failed", nullptr, "%d terminés, %d en échec"},
     {"%d downloads complete", nullptr, "%d téléchargements terminés"},
+
+    // podcasts: the Podcasts window's episodes, playing and downloading them
+    {"%d episodes", nullptr, "%d épisodes"},
+    {"Failed to load episodes", nullptr, "Impossible de charger les épisodes"},
+    {"Podcast Load Failed", nullptr, "Échec du chargement du podcast"},
+    {"Playing %d episodes", nullptr, "Lecture de %d épisodes"},
+    {"No episode selected", nullptr, "Aucun épisode sélectionné"},
+    {"No episodes loaded", nullptr, "Aucun épisode chargé"},
+    {"Please set a downloads folder in Options", nullptr, "Veuillez choisir un dossier de téléchargement dans les options"},
+    {"No episodes to download", nullptr, "Aucun épisode à télécharger"},
+    {"All selected episodes already downloaded", nullptr, "Tous les épisodes sélectionnés sont déjà téléchargés"},
+    {"Downloading", nullptr, "Téléchargement en cours"},
+    {"Downloading %d episodes", nullptr, "Téléchargement de %d épisodes"},
+    {"Downloading %d episodes, %d skipped", nullptr, "Téléchargement de %d épisodes, %d ignorés"},
+    {"Description", nullptr, "Description"},
+    {"Results", nullptr, "Résultats"},
 };
 
 }  // namespace

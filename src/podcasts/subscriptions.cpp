@@ -11,22 +11,13 @@
 #include "podcasts/episode_text.h"
 #include "podcasts/feed_report_viewer.h"
 #include "podcasts/opml.h"
+#include "podcasts/podcast_speech.h"
 #include "speech/speech.h"
 #include "storage/database.h"
 #include "storage/file_io.h"
 
 namespace kestrel::podcasts {
 namespace {
-
-void Say(const std::string& key) { Speak(Translate(key), true); }
-
-// A translated format filled with numbers ("Imported %d feeds, %d skipped").
-template <typename... Numbers>
-void SayCount(const char* key, Numbers... numbers) {
-  char text[256];
-  std::snprintf(text, sizeof text, Translate(key).c_str(), numbers...);
-  Speak(text, true);
-}
 
 // "All Files (*.*)" as the pickers read it: every file, with or without a dot.
 std::string AllFilesFilter() {

@@ -83,6 +83,11 @@ bool ResetSubscriptionOrder();
 // their subscription when it is deleted.
 bool SetSubscriptionCredentials(int subscription_id, const std::string& user, const std::string& password);
 SubscriptionCredentials GetSubscriptionCredentials(int subscription_id);  // both empty when none
+// Episode files and the address each was downloaded from: one address per file (recording a
+// file again gives it the new address).
+bool RecordEpisodeDownload(const std::string& url, const std::string& path);
+std::vector<std::string> EpisodeDownloadPaths(const std::string& url);  // every file of it
+std::string EpisodeDownloadUrl(const std::string& path);                 // empty when unknown
 
 // Scheduled events. `event.id`, `last_run` and `label` are not read by Add and Update.
 int AddScheduledEvent(const ScheduledEvent& event);

@@ -56,6 +56,11 @@ constexpr const char* kPodcastCredentials[] = {
     "podcast_subscriptions BEGIN DELETE FROM podcast_credentials WHERE subscription_id = old.id; END;",
 };
 
+// Which address each downloaded episode file came from, so that "already downloaded" is decided
+// by the episode and not by a title another episode may share.
+constexpr const char* kPodcastDownloadsTable =
+    "CREATE TABLE IF NOT EXISTS podcast_downloads (path TEXT PRIMARY KEY, url TEXT NOT NULL);";
+
 constexpr const char* kSongHistoryTable =
     "CREATE TABLE IF NOT EXISTS song_history (id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT "
     "NULL, timestamp INTEGER NOT NULL);";
@@ -127,6 +132,7 @@ int ApplySchema(sqlite3* db) {
     }
     ExecOrLog(db, kSongHistoryTable);
     for (const char* sql : kPodcastCredentials) ExecOrLog(db, sql);
+    ExecOrLog(db, kPodcastDownloadsTable);
     const std::string set_version =
         "PRAGMA user_version = " + std::to_string(kDatabaseSchemaVersion) + ";";
     result = Exec(db, set_version.c_str());
