@@ -1,14 +1,14 @@
 #include "app/layout_audit_target.h"
 
 #include "base/app_paths.h"
+#include "options/options_dialog.h"
 #include "ui/layout_audit.h"
 
 namespace kestrel {
 
 std::unique_ptr<QWidget> DialogForLayoutAudit() {
-  // The Options dialog is not built yet: when it is, it is made here (with its usual set-up,
-  // which translates its texts) and handed to the audit.
-  return nullptr;
+  // Built as command 103 builds it, in the current language, with every page filled; never shown.
+  return CreateOptionsDialog(nullptr);
 }
 
 void CommandAuditLayout(int, std::int64_t) {

@@ -94,8 +94,6 @@ constexpr TranslationRow kRows[] = {
     {"Truncated controls:", nullptr, "Contrôles tronqués :"},
     {"Report saved to:", nullptr, "Rapport enregistré dans :"},
     {"The report could not be saved:", nullptr, "Le rapport n'a pas pu être enregistré :"},
-    {"There is no dialog to audit yet: the Options dialog is not built.", nullptr,
-     "Il n'y a encore aucune boîte de dialogue à auditer : la boîte Options n'est pas construite."},
 
     // tray menu
     {"&Restore", nullptr, "&Restaurer"},

@@ -185,8 +185,8 @@ void StepSeekUnits(const OptionsForm& form, Settings& s, OkContext&) {
 
 void StepFileTypes(const OptionsForm& form, Settings& s, OkContext&) {
   const bool wanted = form.Checked(opt::kRegisterFileTypes);
-  if (wanted && !s.register_file_types) RegisterAllFileTypes();
-  if (!wanted && s.register_file_types) UnregisterAllFileTypes();
+  if (wanted && !s.register_file_types) RunFileTypeRegistration();
+  if (!wanted && s.register_file_types) RunFileTypeUnregistration();
   s.register_file_types = wanted;
 }
 

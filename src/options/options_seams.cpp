@@ -26,7 +26,7 @@ void InstallFileTypeRegistration(FileTypeRegistration registration) {
   TheSeams().file_types = std::move(registration);
 }
 
-void RegisterAllFileTypes() {
+void RunFileTypeRegistration() {
   if (TheSeams().file_types.register_all) {
     TheSeams().file_types.register_all();
   } else {
@@ -34,7 +34,7 @@ void RegisterAllFileTypes() {
   }
 }
 
-void UnregisterAllFileTypes() {
+void RunFileTypeUnregistration() {
   if (TheSeams().file_types.unregister_all) {
     TheSeams().file_types.unregister_all();
   } else {

@@ -26,8 +26,8 @@ struct FileTypeRegistration {
 void InstallFileTypeRegistration(FileTypeRegistration registration);
 // Run by the OK step "file types" when the box changed; without a registration installed they
 // log that file-type registration is not built yet.
-void RegisterAllFileTypes();
-void UnregisterAllFileTypes();
+void RunFileTypeRegistration();
+void RunFileTypeUnregistration();
 
 // The YouTube audio cache: its size in bytes, and emptying it (the number of files removed).
 struct YouTubeCacheHooks {

@@ -127,11 +127,6 @@ std::string LayoutReport(const std::vector<LayoutFinding>& findings) {
 
 void RunLayoutAudit(std::unique_ptr<QWidget> dialog, const std::filesystem::path& report_file) {
   const std::string caption = Translate("Layout audit");
-  if (!dialog) {
-    ShowMessageBox({Translate("There is no dialog to audit yet: the Options dialog is not built."), caption,
-                    MessageIcon::Information});
-    return;
-  }
   const std::vector<LayoutFinding> findings = AuditLayout(*dialog);
   dialog.reset();
   if (findings.empty()) {

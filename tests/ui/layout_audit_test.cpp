@@ -100,9 +100,6 @@ TEST(LayoutAudit, NoFindingsWriteNoFileAndAFailedWriteIsSaid) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[1].text.find("The report could not be saved:"), std::string::npos) << shown[1].text;
 
-  RunLayoutAudit(nullptr, folder.path() / "layout_audit.txt");
-  ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[2].text, "There is no dialog to audit yet: the Options dialog is not built.");
   SetMessageBoxHandlerForTesting(nullptr);
 }
 
