@@ -187,13 +187,11 @@ TEST_F(ShellTest, TheDesktopsOpenerDecidesWhetherADocumentOpened) {
 
 TEST_F(ShellTest, CommandsNotBuiltYetOnlyLeaveALogLine) {
   DispatchCommand(cmd::kOptions);
-  DispatchCommand(cmd::kToggleConvolution);
   DispatchCommand(4242);  // unknown: ignored
   EXPECT_TRUE(Spoken().empty());
   EXPECT_TRUE(boxes.empty());
   const std::string log = ReadWholeFile(LogPath());
   EXPECT_NE(log.find("[COMMAND] 103 (options dialog): not built yet"), std::string::npos);
-  EXPECT_NE(log.find("[COMMAND] 252 (toggle convolution reverb): not built yet"), std::string::npos);
   EXPECT_EQ(log.find("4242"), std::string::npos);
 }
 
