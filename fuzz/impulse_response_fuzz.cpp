@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "effects/convolution_reverb.h"
+#include "effects/loaded_impulse_response.h"
 #include "effects/impulse_response.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

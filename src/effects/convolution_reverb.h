@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "effects/dsp_stage.h"
-#include "effects/impulse_response.h"
 #include "effects/partitioned_convolution.h"
 
 // The convolution reverb (DSP effect 6): the playing stereo stream convolved with a recorded
@@ -18,8 +17,8 @@
 // becomes g·wet·m + dry·(1 - m), so 0 % is the dry signal untouched. A mono response drives
 // both sides alike; of a response with more channels the first two are used.
 //
-// The response is loaded once for the process (it outlives streams and switching the effect off
-// and on) and taken to the stream's rate when a stream needs it. Everything a running stage
+// The response is loaded once for the process (loaded_impulse_response.h) and taken to the
+// stream's rate when a stream needs it. Everything a running stage
 // convolves with is built on the user-interface thread and handed over whole: the audio thread
 // swaps it in at a block boundary, fading from the old response to the new one over that block,
 // and hands the old one back to be freed on the user-interface thread. The audio thread never
@@ -74,22 +73,5 @@ class ConvolutionReverb final : public DspStage {
   std::atomic<ConvolutionState*> incoming_{nullptr};
   std::atomic<ConvolutionState*> retired_{nullptr};
 };
-
-// ---- the process's impulse response (user-interface thread) ---------------------------------
-
-enum class ImpulseLoad { kFailed, kLoaded, kLoadedShortened };
-
-// Reads the response at `path` and makes it the one in use. When it cannot be read the previous
-// one (if any) stays. Running stages are not told: see UseImpulseResponse (effect_chain.h).
-ImpulseLoad LoadImpulseResponse(const std::string& path);
-// The path of the response in use, empty when none is loaded.
-std::string LoadedImpulseResponsePath();
-// The last path LoadImpulseResponse was given, whether or not it loaded.
-std::string LastImpulseResponseTried();
-// A fresh state for a stream at `sample_rate`: the response taken to that rate (done once per
-// rate and kept), empty delay lines. Nothing when no response is loaded.
-std::unique_ptr<ConvolutionState> MakeConvolutionState(int sample_rate);
-// Forgets the loaded response (tests).
-void UnloadImpulseResponseForTesting();
 
 }  // namespace kestrel

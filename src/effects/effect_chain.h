@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "effects/convolution_reverb.h"
+#include "effects/loaded_impulse_response.h"
 
 // The chain of effects on the heard stream (ThePlayerState().output_stream), in the order it is
 // built: the reverb (Freeverb, DX8 or I3DL2, by [Effects] ReverbAlgorithm), the echo, the EQ

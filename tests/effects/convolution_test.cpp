@@ -11,6 +11,7 @@
 
 #include "audio/wav_writer.h"
 #include "effects/convolution_reverb.h"
+#include "effects/loaded_impulse_response.h"
 #include "effects/impulse_response.h"
 #include "storage/settings.h"
 #include "support/temp_folder.h"

@@ -7,7 +7,7 @@
 #include "audio/ffmpeg_fixtures.h"
 #include "audio/support/null_output_fixture.h"
 #include "base/message_box.h"
-#include "effects/convolution_reverb.h"
+#include "effects/loaded_impulse_response.h"
 #include "effects/effect_chain.h"
 #include "effects/effect_parameters.h"
 #include "effects/spoken_texts.h"
