@@ -121,21 +121,14 @@ void ComplexMultiplyAdd(int bins, float gain, const float* __restrict x_re, cons
 
 void InputDelayLine::MultiplyAccumulate(const PartitionedFilter& filter, BlockSpectrum& out,
                                         float gain) const {
-  // Bins in slices small enough that the slice of the sum stays in the first-level cache while
-  // every partition is added into it: the sum is then read and written once per block instead
-  // of once per partition.
-  constexpr int kSlice = 256;
   const int bins = block_ + 1;
   const int count = std::min(partitions_, filter.partitions);
-  for (int first = 0; first < bins; first += kSlice) {
-    const int width = std::min(kSlice, bins - first);
-    for (int j = 0; j < count; ++j) {
-      int slot = newest_ - j;
-      if (slot < 0) slot += partitions_;
-      const std::size_t at = static_cast<std::size_t>(slot) * bins + first;
-      ComplexMultiplyAdd(width, gain, re_.data() + at, im_.data() + at, filter.re_of(j) + first,
-                         filter.im_of(j) + first, out.re.data() + first, out.im.data() + first);
-    }
+  for (int j = 0; j < count; ++j) {
+    int slot = newest_ - j;
+    if (slot < 0) slot += partitions_;
+    const std::size_t at = static_cast<std::size_t>(slot) * bins;
+    ComplexMultiplyAdd(bins, gain, re_.data() + at, im_.data() + at, filter.re_of(j), filter.im_of(j),
+                       out.re.data(), out.im.data());
   }
 }
 
