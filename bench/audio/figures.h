@@ -8,6 +8,9 @@ namespace kestrel::bench {
 
 // The median of the values (the mean of the middle two for an even count); 0 when empty.
 double Median(std::vector<double> values);
+// The value below which `share` (0-1) of the values lie (nearest rank, 1 the largest); 0 when
+// empty.
+double Percentile(std::vector<double> values, double share);
 
 // The number with `decimals` places, locale-free.
 std::string Fixed(double value, int decimals);

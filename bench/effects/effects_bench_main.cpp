@@ -36,6 +36,7 @@
 #include "audio/bench_inputs.h"
 #include "audio/figures.h"
 #include "audio/peer_process.h"
+#include "effects/decoded_input.h"
 #include "effects/center_cancel.h"
 #include "effects/compressor.h"
 #include "effects/echo.h"
@@ -68,21 +69,6 @@ std::string LoadAverage() {
   std::string one, five, fifteen;
   file >> one >> five >> fifteen;
   return one + " " + five + " " + fifteen;
-}
-
-// The input decoded to float by the audio layer.
-std::vector<float> DecodeAll(const fs::path& file) {
-  std::vector<float> samples;
-  const audio::Handle channel = audio::CreateFileStream(file.string(), audio::kStreamDecode);
-  if (channel == 0) return samples;
-  std::vector<float> buffer(2 * 8192);
-  for (;;) {
-    const std::int64_t bytes = audio::GetData(channel, buffer.data(), static_cast<std::int64_t>(buffer.size() * 4));
-    if (bytes <= 0) break;
-    samples.insert(samples.end(), buffer.begin(), buffer.begin() + bytes / 4);
-  }
-  audio::FreeStream(channel);
-  return samples;
 }
 
 EffectValues ChainValues() {
@@ -228,12 +214,6 @@ bool TimeChainWhilePlaying(const fs::path& file, double seconds, CallTimes* time
   }
   audio::FreeOutput();
   return ok && !times->seconds.empty();
-}
-
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
 }
 
 int Run(const fs::path& cache, int rounds) {

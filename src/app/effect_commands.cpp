@@ -26,6 +26,8 @@ void CommandAdjustEffect(int id, std::int64_t) {
 void CommandToggleStreamEffect(int id, std::int64_t) { ToggleStreamEffect(id - cmd::kToggleVolume); }
 
 void CommandToggleDspEffect(int id, std::int64_t) { ToggleDspEffect(id - cmd::kCycleReverb); }
+void CommandToggle3dAudio(int, std::int64_t) { ToggleDspEffect(kSpatialEffect); }
+void CommandToggleConvolution(int, std::int64_t) { ToggleDspEffect(kConvolutionEffect); }
 
 void CommandPresetsMenu(int, std::int64_t) { ShowPresetMenu(Shell().main_window); }
 void CommandLoadPreset(int id, std::int64_t) { LoadPresetAt(id - cmd::kPresetLoadFirst); }

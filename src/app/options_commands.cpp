@@ -4,6 +4,7 @@
 #include "app/shell_state.h"
 #include "app/window_title.h"
 #include "base/message_box.h"
+#include "effects/effect_chain.h"
 #include "options/options_dialog.h"
 #include "options/options_seams.h"
 #include "system/file_types.h"
@@ -28,11 +29,14 @@ void InstallOptionsHooks(QWidget& main_window) {
   InstallMainWindowHooks({RefreshWindowTitle, [window] { RelabelMenu(*window); }});
   InstallFileTypeRegistration({[] { return SayWhenFileTypesFailed(RegisterAllFileTypes()); },
                                [] { return SayWhenFileTypesFailed(UnregisterAllFileTypes()); }});
+  InstallImpulseResponseLoader(
+      [](const std::string& path) { return UseImpulseResponse(path) != ImpulseLoad::kFailed; });
 }
 
 void RemoveOptionsHooks() {
   InstallMainWindowHooks({});
   InstallFileTypeRegistration({});
+  InstallImpulseResponseLoader(nullptr);
 }
 
 }  // namespace kestrel

@@ -4,15 +4,18 @@
 #include <string>
 
 #include "audio/audio.h"
-#include "diag/not_built.h"
+#include "base/message_box.h"
 #include "effects/center_cancel.h"
 #include "effects/compressor.h"
+#include "effects/convolution_reverb.h"
 #include "effects/echo.h"
 #include "effects/equalizer.h"
 #include "effects/fdn_reverb.h"
 #include "effects/freeverb.h"
+#include "effects/spatial_audio.h"
 #include "effects/stereo_width.h"
 #include "effects/volume_stage.h"
+#include "i18n/translate.h"
 #include "player/player_state.h"
 #include "speech/speech.h"
 #include "storage/settings.h"
@@ -38,7 +41,7 @@ enum Band { kBass, kMid, kTreble, kBandCount };
 // The running stages and the stream they run on.
 struct EffectChainState {
   audio::Handle channel = 0;  // the stream the running stages were set on
-  RunningStage reverb, echo, preamp, compressor, stereo_width, center_cancel;
+  RunningStage reverb, echo, preamp, compressor, stereo_width, center_cancel, convolution, spatial;
   RunningStage bands[kBandCount];
   audio::Handle volume_dsp = 0;  // the volume hook
 };
@@ -99,11 +102,41 @@ void RemoveStagesOf(int index) {
     case kCompressorEffect: Remove(chain.compressor); break;
     case kStereoWidthEffect: Remove(chain.stereo_width); break;
     case kCenterCancelEffect: Remove(chain.center_cancel); break;
-    default: break;  // the convolution reverb and 3D audio are not built yet
+    case kConvolutionEffect: Remove(chain.convolution); break;
+    case kSpatialEffect: Remove(chain.spatial); break;
+    default: break;
   }
 }
 
 bool HasChannel() { return ThePlayerState().output_stream != 0; }
+
+ConvolutionReverb* RunningConvolution() {
+  return static_cast<ConvolutionReverb*>(Chain().convolution.stage.get());
+}
+
+// The convolution stage is set even without a response (it then passes the audio unchanged), so
+// a response chosen later is heard at once. The response named in the settings is read the first
+// time it is needed.
+void PlaceConvolution(const EffectValues& values, int rate, int channels) {
+  const std::string& configured = TheSettings().convolution_ir;
+  if (!configured.empty() && configured != LastImpulseResponseTried()) LoadImpulseResponse(configured);
+  auto stage = std::make_shared<ConvolutionReverb>(values, rate, channels);
+  stage->Offer(MakeConvolutionState(rate));
+  Place(Chain().convolution, std::move(stage));
+}
+
+// 3D audio needs its measured responses before its stage can run; when they cannot be had the
+// user is told why and the effect is switched off.
+void PlaceSpatialAudio(const EffectValues& values, int rate, int channels) {
+  Settings& settings = TheSettings();
+  HrtfLoad hrtf = StartSpatialAudio(settings.hrtf_file, rate);
+  if (!hrtf.set) {
+    ShowMessageBox({hrtf.error, Translate("3D Audio Error"), MessageIcon::Error});
+    settings.dsp_spatial_audio = false;
+    return;
+  }
+  Place(Chain().spatial, std::make_shared<SpatialAudio>(values, rate, channels, std::move(hrtf.set)));
+}
 
 }  // namespace
 
@@ -171,9 +204,9 @@ void ApplyEffectChain() {
     if (settings.dsp_center_cancel && !chain.center_cancel.running()) {
       Place(chain.center_cancel, std::make_shared<CenterCancel>(values, rate, channels));
     }
+    if (settings.dsp_convolution && !chain.convolution.running()) PlaceConvolution(values, rate, channels);
+    if (settings.dsp_spatial_audio && !chain.spatial.running()) PlaceSpatialAudio(values, rate, channels);
   }
-  if (settings.dsp_convolution) LogNotBuiltOnce("convolution reverb");
-  if (settings.dsp_spatial_audio) LogNotBuiltOnce("3D audio");
   ApplyVolumeStage();
 }
 
@@ -250,8 +283,21 @@ bool DspEffectRunning(int index) {
     case kCompressorEffect: return chain.compressor.running();
     case kStereoWidthEffect: return chain.stereo_width.running();
     case kCenterCancelEffect: return chain.center_cancel.running();
+    case kConvolutionEffect: return chain.convolution.running();
+    case kSpatialEffect: return chain.spatial.running();
     default: return false;
   }
+}
+
+ImpulseLoad UseImpulseResponse(const std::string& path) {
+  const ImpulseLoad load = LoadImpulseResponse(path);
+  if (load == ImpulseLoad::kFailed) return load;
+  if (load == ImpulseLoad::kLoadedShortened) {
+    Speak(Translate("The impulse response was cut to its first 20 seconds."), false);
+  }
+  ConvolutionReverb* running = RunningConvolution();
+  if (running) running->Offer(MakeConvolutionState(running->sample_rate()));
+  return load;
 }
 
 }  // namespace kestrel

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "effects/loaded_impulse_response.h"
 
 // The chain of effects on the heard stream (ThePlayerState().output_stream), in the order it is
 // built: the reverb (Freeverb, DX8 or I3DL2, by [Effects] ReverbAlgorithm), the echo, the EQ
-// (preamp and three bands), the compressor, stereo width and center cancel, all at priority 0 so
-// they run in the order they were set; the volume last of all. The last stage is the volume: a
+// (preamp and three bands), the compressor, stereo width, center cancel, the convolution reverb
+// and 3D audio, all at priority 0 so they run in the order they were set; the volume last of all. The last stage is the volume: a
 // hook that scales every sample by the volume squared (0 while muted), or, with [Advanced]
 // LegacyVolume, the channel's own volume attribute. User-interface thread only; the stages read
 // their parameters on the mixing thread from the settings' effect values.
@@ -34,7 +37,8 @@ std::string_view ReverbKindName(int kind);
 // Creates every stage that is switched on and not yet running on the current output stream.
 // Called after a new output stream exists and its rate is set, and whenever a stage is switched
 // on. Nothing happens without a current output stream. A stage the audio layer refuses stays
-// absent, and the next call tries again.
+// absent, and the next call tries again. When 3D audio cannot start (no SOFA file, or one that
+// does not read), a message box captioned "3D Audio Error" says why and 3D audio is switched off.
 void ApplyEffectChain();
 
 // Removes every running stage from the stream it runs on. Called before that stream is stopped
@@ -67,5 +71,11 @@ void ToggleDspEffect(int index);
 
 // Whether a stage of DSP effect `index` runs on the current stream (the EQ: any of its parts).
 bool DspEffectRunning(int index);
+
+// The user chose an impulse response for the convolution reverb: it is read, and a running
+// convolution fades over to it within a block. When it cannot be read the previous one stays
+// (kFailed). A response longer than 20 seconds is cut, and the user is told so. The caller
+// stores the path in [DSPEffects] ConvolutionIR.
+ImpulseLoad UseImpulseResponse(const std::string& path);
 
 }  // namespace kestrel

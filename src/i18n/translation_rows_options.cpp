@@ -206,6 +206,14 @@ constexpr TranslationRow kRows[] = {
 
     // effects
     {"3D Audio Error", nullptr, "Erreur de l'audio 3D"},
+    // 3D audio reads measured responses from a SOFA file through libmysofa, not a Windows
+    // library: the message says which file is missing and how to get one.
+    {"Failed to load phonon.dll from lib\\ folder. Make sure phonon.dll is in the lib subfolder next to Kestrel.exe.",
+     "3D audio found no HRTF file (SOFA). Install the libmysofa-utils package, or set HrtfFile in the [DSPEffects] section of Kestrel.ini to a SOFA file.",
+     "L'audio 3D n'a trouvé aucun fichier HRTF (SOFA). Installez le paquet libmysofa-utils, ou indiquez un fichier SOFA dans HrtfFile, section [DSPEffects] de Kestrel.ini."},
+    {"HRTF creation failed (error %d): %s", nullptr, "Échec de la création des HRTF (erreur %d) : %s"},
+    {"The impulse response was cut to its first 20 seconds.", nullptr,
+     "La réponse impulsionnelle a été réduite à ses 20 premières secondes."},
     {"No parameters available", nullptr, "Aucun paramètre disponible"},
     {"Not available for live streams", nullptr, "Non disponible pour les flux en direct"},
 

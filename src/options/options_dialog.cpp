@@ -247,15 +247,19 @@ void OptionsDialog::Connect() {
                                         {"SoundFont Files (*.sf2 *.sf3 *.sfz)", "All Files (*)"}});
     if (!files.empty()) static_cast<QLineEdit*>(Control(opt::kSoundFont))->setText(Text(files.front()));
   });
-  // The impulse response acts at once: the setting, the name shown and the engine.
+  // The impulse response acts at once: the engine, the setting and the name shown. A file the
+  // engine cannot read is said and changes nothing, so the setting never names a broken file.
   on_click(opt::kImpulseResponseBrowse, [this] {
     const auto files = PickFilesToOpen({Translate("Select Impulse Response file"),
                                         {"IR Files (*.wav *.flac *.ogg *.mp3)", "WAV Files (*.wav)",
                                          "FLAC Files (*.flac)", "All Files (*)"}});
     if (files.empty()) return;
+    if (!UseChosenImpulseResponse(files.front())) {
+      ShowMessageBox({Translate("Could not open the file.") + "\n" + files.front(), "Kestrel", MessageIcon::Error});
+      return;
+    }
     TheSettings().convolution_ir = files.front();
     static_cast<QLineEdit*>(Control(opt::kImpulseResponseName))->setText(Text(ShownFileName(files.front())));
-    LoadImpulseResponse(files.front());
   });
   connect(static_cast<QComboBox*>(Control(opt::kRecordingFormat)), &QComboBox::currentIndexChanged, this,
           [this](int item) { Control(opt::kRecordingBitrate)->setEnabled(BitrateApplies(item)); });

@@ -49,12 +49,10 @@ void InstallImpulseResponseLoader(ImpulseResponseLoader loader) {
   TheSeams().impulse_response = std::move(loader);
 }
 
-void LoadImpulseResponse(const std::string& path) {
-  if (TheSeams().impulse_response) {
-    TheSeams().impulse_response(path);
-  } else {
-    LogNotBuiltOnce("loading an impulse response (convolution reverb)");
-  }
+bool UseChosenImpulseResponse(const std::string& path) {
+  if (TheSeams().impulse_response) return TheSeams().impulse_response(path);
+  LogNotBuiltOnce("loading an impulse response (convolution reverb)");
+  return true;
 }
 
 }  // namespace kestrel

@@ -37,9 +37,10 @@ struct YouTubeCacheHooks {
 void InstallYouTubeCacheHooks(YouTubeCacheHooks hooks);
 const YouTubeCacheHooks& TheYouTubeCacheHooks();
 
-// The convolution engine loading an impulse response the user chose.
-using ImpulseResponseLoader = std::function<void(const std::string& path)>;
+// The convolution engine loading an impulse response the user chose: false when the file could
+// not be read (the response in use stays).
+using ImpulseResponseLoader = std::function<bool(const std::string& path)>;
 void InstallImpulseResponseLoader(ImpulseResponseLoader loader);
-void LoadImpulseResponse(const std::string& path);
+bool UseChosenImpulseResponse(const std::string& path);
 
 }  // namespace kestrel

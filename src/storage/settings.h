@@ -124,6 +124,7 @@ struct Settings {
   bool dsp_convolution = false;
   bool dsp_spatial_audio = false;
   std::string convolution_ir;  // impulse-response file
+  std::string hrtf_file;  // SOFA file of head-related impulse responses; empty: the system's own
 
   // [DSPParams]: the effect parameter values by id. Ids 4-37 are loaded and saved here and read
   // by the DSP callbacks; ids 0-3 only mirror the live playback values above.

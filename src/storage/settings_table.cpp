@@ -208,6 +208,7 @@ constexpr SettingRow<S> kDspEffectRows[] = {
     BoolRow("DSPEffects", "Convolution", &S::dsp_convolution, false),
     BoolRow("DSPEffects", "SpatialAudio", &S::dsp_spatial_audio, false),
     TextRow("DSPEffects", "ConvolutionIR", &S::convolution_ir, 259),
+    TextRow("DSPEffects", "HrtfFile", &S::hrtf_file, 1023),
 };
 
 // [DSPEffects], then [DSPParams]: one key per effect parameter after the four stream effects,

@@ -207,12 +207,10 @@ TEST_F(ShellTest, TheDesktopsOpenerDecidesWhetherADocumentOpened) {
 }
 
 TEST_F(ShellTest, CommandsNotBuiltYetOnlyLeaveALogLine) {
-  DispatchCommand(cmd::kToggleConvolution);
   DispatchCommand(4242);  // unknown: ignored
   EXPECT_TRUE(Spoken().empty());
   EXPECT_TRUE(boxes.empty());
   const std::string log = ReadWholeFile(LogPath());
-  EXPECT_NE(log.find("[COMMAND] 252 (toggle convolution reverb): not built yet"), std::string::npos);
   EXPECT_EQ(log.find("4242"), std::string::npos);
 }
 

@@ -166,7 +166,10 @@ TEST_F(OptionsDialogTest, CancelLeavesTheFileByteIdenticalAndKeepsOnlyWhatActedA
   ASSERT_EQ(before, original);
   const Settings loaded = TheSettings();
   std::vector<std::string> loaded_ir;
-  InstallImpulseResponseLoader([&](const std::string& path) { loaded_ir.push_back(path); });
+  InstallImpulseResponseLoader([&](const std::string& path) {
+    loaded_ir.push_back(path);
+    return true;
+  });
   SetOpenFilesPickerForTesting([](const FilePickerRequest&) { return std::vector<std::string>{"/srv/ir/hall.wav"}; });
 
   const auto dialog = CreateOptionsDialog(nullptr);
@@ -184,6 +187,24 @@ TEST_F(OptionsDialogTest, CancelLeavesTheFileByteIdenticalAndKeepsOnlyWhatActedA
   // The impulse response acted at once and stays chosen.
   EXPECT_EQ(TheSettings().convolution_ir, "/srv/ir/hall.wav");
   EXPECT_EQ(loaded_ir, (std::vector<std::string>{"/srv/ir/hall.wav"}));
+}
+
+TEST_F(OptionsDialogTest, AnImpulseResponseTheEngineCannotReadIsSaidAndChangesNothing) {
+  LoadIni("[DSPEffects]\nConvolutionIR=/srv/ir/room.wav\n");
+  InstallImpulseResponseLoader([](const std::string&) { return false; });
+  SetOpenFilesPickerForTesting([](const FilePickerRequest&) { return std::vector<std::string>{"/srv/ir/broken.wav"}; });
+  std::vector<std::string> said;
+  SetMessageBoxHandlerForTesting([&](const MessageBoxRequest& request) {
+    said.push_back(request.text);
+    return MessageResult::Ok;
+  });
+  const auto dialog = CreateOptionsDialog(nullptr);
+  Find<QPushButton>(*dialog, opt::kImpulseResponseBrowse).click();
+  SetMessageBoxHandlerForTesting(nullptr);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "Could not open the file.\n/srv/ir/broken.wav");
+  EXPECT_EQ(TheSettings().convolution_ir, "/srv/ir/room.wav");
+  EXPECT_EQ(Find<QLineEdit>(*dialog, opt::kImpulseResponseName).text(), QStringLiteral("room.wav"));
 }
 
 TEST_F(OptionsDialogTest, FolderAndFilePickersFillTheirFieldsAndCancelledPickersChangeNothing) {

@@ -141,6 +141,7 @@ CenterCancel=0
 Convolution=0
 SpatialAudio=0
 ConvolutionIR=
+HrtfFile=
 
 [DSPParams]
 ReverbMix=30.00

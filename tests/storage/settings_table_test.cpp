@@ -48,10 +48,10 @@ TEST(SettingsTable, EverySectionAndKeyHasOneRow) {
   }
   // [General] 1, [Playback] 21, [Advanced] 8, [SoundTouch] 8, [Speedy] 1, [Signalsmith] 2,
   // [Effects] 7, [Movement] 14, [Speech] 4, [Recording] 4, [Downloads] 2, [MIDI] 3, [Video] 2,
-  // [YouTube] 5; [DSPEffects] 9, [DSPParams] 34.
+  // [YouTube] 5; [DSPEffects] 10, [DSPParams] 34.
   EXPECT_EQ(SettingsTable().size(), 82u);
-  EXPECT_EQ(EffectSettingsTable().size(), 43u);
-  EXPECT_EQ(rows, 125u);
+  EXPECT_EQ(EffectSettingsTable().size(), 44u);
+  EXPECT_EQ(rows, 126u);
 }
 
 // The defaults written in the record agree with the defaults of the rows: a record that was never
@@ -207,6 +207,7 @@ TEST(SettingsTable, LongTextsAreCutToTheirLengthInCharacters) {
       {"Playback", "DeviceName", 255}, {"Recording", "Path", 511},  {"Recording", "Template", 511},
       {"Downloads", "Path", 511},      {"MIDI", "SoundFont", 259},  {"Video", "VideoOutput", 63},
       {"YouTube", "YtdlpPath", 511},   {"YouTube", "ApiKey", 511},  {"DSPEffects", "ConvolutionIR", 259},
+      {"DSPEffects", "HrtfFile", 1023},
   };
   std::string accented;
   for (int i = 0; i < 600; ++i) accented += "\xC3\xA9";  // é, two bytes each
@@ -287,6 +288,7 @@ Settings EveryFieldChanged() {
   s.dsp_convolution = true;
   s.dsp_spatial_audio = true;
   s.convolution_ir = "/home/me/IR/hall.wav";
+  s.hrtf_file = "/home/me/HRTF/subject.sofa";
   // Every parameter a quarter of the way through its range, which is never its default.
   for (const auto& row : EffectSettingsTable()) {
     if (const auto* slot = std::get_if<FloatSlot<Settings>>(&row.field)) {
