@@ -11,6 +11,7 @@
 #include "app/tag_commands.h"
 #include "app/tray_icon.h"
 #include "app/video_menu_commands.h"
+#include "app/youtube_commands.h"
 #include "base/post_to_ui.h"
 #include "diag/logger.h"
 
@@ -32,7 +33,7 @@ constexpr CommandRoute kRoutes[] = {
     One(cmd::kExit, "exit", CommandExit),
     One(cmd::kOptions, "options dialog", kNotBuilt),
     One(cmd::kOpenUrl, "open URL dialog", CommandOpenUrlDialog),
-    One(cmd::kYouTube, "YouTube search window", kNotBuilt),
+    One(cmd::kYouTube, "YouTube search window", CommandYouTubeWindow),
     One(cmd::kHideToTray, "hide the window to the tray", CommandHideToTray),
     One(cmd::kRadio, "radio dialog", CommandRadioDialog),
     One(cmd::kSchedule, "scheduler dialog", kNotBuilt),
@@ -43,8 +44,8 @@ constexpr CommandRoute kRoutes[] = {
     One(cmd::kAddStreamToFavorites, "add the playing stream to the radio favorites",
         CommandAddStreamToFavorites),
     One(cmd::kReadme, "open the readme", CommandReadme),
-    One(cmd::kTestYouTube, "YouTube self-test", kNotBuilt),
-    One(cmd::kClearYouTubeCache, "clear the YouTube cache", kNotBuilt),
+    One(cmd::kTestYouTube, "YouTube self-test", CommandTestYouTube),
+    One(cmd::kClearYouTubeCache, "clear the YouTube cache", CommandClearYouTubeCache),
     One(cmd::kAuditLayout, "dialog layout audit", kNotBuilt),
     One(cmd::kManual, "open the manual", CommandManual),
     One(cmd::kPaste, "paste media from the clipboard", CommandPasteMedia),

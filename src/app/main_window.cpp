@@ -50,6 +50,9 @@
 #include "storage/settings.h"
 #include "ui/relabel.h"
 #include "ui/user_seams.h"
+#include "youtube/play_youtube.h"
+#include "youtube/youtube_window.h"
+#include "youtube/ytdlp_updater.h"
 #include "video/fullscreen.h"
 #include "video/video_engine.h"
 #include "video/video_surface_widget.h"
@@ -150,7 +153,7 @@ void MainWindow::StartPlaying(std::vector<std::string> command_line) {
   }
   RefreshStatusLine();
   if (TheSettings().check_for_updates) pending::StartUpdateCheck();
-  pending::StartYtDlpVersionCheck();
+  youtube::StartYtdlpUpdate();
   if (items && ThePlaylist().items.empty()) LoadPlaybackState();
 }
 
@@ -226,7 +229,8 @@ void MainWindow::Destroy() {
     SaveCurrentItemPosition();
     if (!SavePlaybackState()) LogText("SESSION", "the session could not be saved at exit");
     if (!SaveSettings()) LogText("SETTINGS", "settings could not be saved at exit");
-    pending::TidyYouTubeState();
+    CloseYouTubeWindow();
+    youtube::TidyYouTubeAtExit();
     UninstallPositionSaving();
     CloseDatabase();
     video::ShutdownVideoEngine();
@@ -239,7 +243,7 @@ void MainWindow::Destroy() {
   if (!WaitForNetworkWork(kNetworkPatienceAtExit)) LogText("NET", "network work still running at exit");
   StopLogger();
   FreeAudioOutput();
-  if (pending::ClearCacheOnExit()) pending::ClearYouTubeCache();
+  youtube::ClearCacheAtExit();
   ShutdownSpeech();
   SetPlaybackDisplayRefresh(nullptr);
   SetTrackSkipper(nullptr);
@@ -387,10 +391,10 @@ void MainWindow::HandlePosted(PostedMessage& message) {
       NotifyPlaylistManager();
       break;
     case kMsgYouTubeCached:
-      if (auto* id = dynamic_cast<TextPayload*>(message.payload.get())) pending::ActivateYouTubeEffects(id->text);
+      if (auto* id = dynamic_cast<TextPayload*>(message.payload.get())) youtube::ActivateEffects(id->text);
       break;
     case kMsgYouTubePage:
-      pending::OnYouTubePageReady();
+      OnYouTubePageReady(std::move(message.payload));
       break;
     case kMsgTrayIcon:
       OnTrayIconMessage(*this, message.lparam);

@@ -42,18 +42,12 @@ std::vector<std::string> TakeRecordedCalls() {
 }
 
 void RegisterAllFileTypes() { NotBuilt("RegisterAllFileTypes"); }
-void TidyYouTubeState() { NotBuilt("TidyYouTubeState"); }
 
 void RegisterHotkeys() { NotBuilt("RegisterHotkeys"); }
 void StartUpdateCheck() { NotBuilt("StartUpdateCheck"); }
-void StartYtDlpVersionCheck() { NotBuilt("StartYtDlpVersionCheck"); }
 
 void UnregisterHotkeys() { NotBuilt("UnregisterHotkeys"); }
-bool ClearCacheOnExit() { return false; }
-void ClearYouTubeCache() { NotBuilt("ClearYouTubeCache"); }
 
-void ActivateYouTubeEffects(const std::string& video_id) { NotBuilt("ActivateYouTubeEffects", video_id); }
-void OnYouTubePageReady() { NotBuilt("OnYouTubePageReady"); }
 void ShowUpdateResult() { NotBuilt("ShowUpdateResult"); }
 void InstallUpdate() { NotBuilt("InstallUpdate"); }
 void CheckScheduledEvents() { NotBuilt("CheckScheduledEvents"); }

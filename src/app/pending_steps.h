@@ -11,21 +11,15 @@ namespace kestrel::pending {
 
 // start
 void RegisterAllFileTypes();
-void TidyYouTubeState();            // leftovers deleted, search results dropped, cache limit
 
 // window creation
 void RegisterHotkeys();
 void StartUpdateCheck();
-void StartYtDlpVersionCheck();
 
 // shutdown
 void UnregisterHotkeys();
-bool ClearCacheOnExit();
-void ClearYouTubeCache();
 
 // messages and timers
-void ActivateYouTubeEffects(const std::string& video_id);
-void OnYouTubePageReady();
 void ShowUpdateResult();
 void InstallUpdate();
 void CheckScheduledEvents();

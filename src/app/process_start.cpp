@@ -26,6 +26,7 @@
 #include "ui/ui_wait_loop.h"
 #include "storage/ytdlp_location.h"
 #include "video/video_engine.h"
+#include "youtube/play_youtube.h"
 
 namespace kestrel {
 namespace {
@@ -109,7 +110,7 @@ int RunKestrel(int argc, char** argv) {
   LoadSettings();
   if (TheSettings().register_file_types) pending::RegisterAllFileTypes();
   LoadHotkeys();
-  pending::TidyYouTubeState();
+  youtube::TidyYouTubeAtStart();
 
   SetScreenReaderEnabledProbe(DesktopReportsScreenReader);
   InstallQtUiWaitLoop();  // connecting to a stream never freezes the window

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "diag/logger.h"
-#include "diag/not_built.h"
 #include "engine/chapter_store.h"
 #include "player/player_state.h"
 #include "storage/position_rules.h"
@@ -22,7 +21,5 @@ double RestorePosition(const std::string& item) {
 void ReadChapters(audio::Handle channel, const std::string& item) {
   ReadChaptersAtOpen(channel, item);
 }
-
-void CancelYouTubeHandOff() { LogNotBuiltOnce("YouTube hand-off"); }
 
 }  // namespace kestrel

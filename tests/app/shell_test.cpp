@@ -22,6 +22,7 @@
 #include "base/post_to_ui.h"
 #include "base/ui_messages.h"
 #include "downloads/download_manager.h"
+#include "engine/youtube_hand_off.h"
 #include "podcasts/podcast_work.h"
 #include "speech/speech.h"
 #include "support/scoped_env.h"
@@ -198,6 +199,7 @@ TEST_F(ShellTest, CommandsNotBuiltYetOnlyLeaveALogLine) {
 }
 
 TEST_F(ShellTest, WorkerThreadsReachTheWindowThroughPostedMessages) {
+  ArmYouTubeHandOff("dQw4w9WgXcQ");  // a stream waiting for its download
   std::thread worker([] {
     Speak("from a worker");
     PostCommand(cmd::kKeyboardHelp);
@@ -208,8 +210,8 @@ TEST_F(ShellTest, WorkerThreadsReachTheWindowThroughPostedMessages) {
   // The drain message was posted before the command, so the command's answer is a new utterance.
   EXPECT_EQ(Spoken(), (std::vector<std::string>{"from a worker", "Keyboard help on"}));
   EXPECT_EQ(commands, std::vector<int>{cmd::kKeyboardHelp});
-  const auto calls = pending::TakeRecordedCalls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "ActivateYouTubeEffects dQw4w9WgXcQ"), calls.end());
+  // The YouTube handler took the id's hand-off (its file is not cached, so nothing else happens).
+  EXPECT_FALSE(YouTubeHandOffPending());
   // The download manager counts the report (download 7 was never queued, so nothing is said).
   EXPECT_EQ(CurrentDownloadCounts().completed, 1);
 }
