@@ -24,7 +24,9 @@
 #include "speech/speech.h"
 #include "support/noting_reader.h"
 #include "ui/ui_wait_loop.h"
+#include "net/fixture_http_server.h"
 #include "video/mpv_library.h"
+#include "video/video_engine.h"
 #include "youtube/audio_cache.h"
 #include "youtube/play_youtube.h"
 #include "youtube_fixture.h"
@@ -222,6 +224,83 @@ TEST_F(PlayYouTubeTest, TheSelfTestShowsTheVersionOrWhyItFailed) {
   TestYouTubePlayback();
   EXPECT_EQ(boxes_.back().text, "L'extracteur YouTube est introuvable. Veuillez réinstaller Kestrel.");
   SetLanguage("en");
+}
+
+
+// With libmpv: the stream starts at once (mpv's ytdl hook asking the stand-in, which points it at a
+// fixture server), the download runs meanwhile, and message 1029 moves playback to the cached
+// file at the place the stream had reached.
+class HybridTest : public PlayYouTubeTest {
+ protected:
+  void SetUp() override {
+    PlayYouTubeTest::SetUp();
+    video::SetLibraryPlacesForTesting(video::LibraryPlacesOfThisProcess());
+    video::ForgetVideoLibraryForTesting();
+    if (!video::IsVideoEngineAvailable()) GTEST_SKIP() << "libmpv is not installed";
+    video::SetOptionOverridesForTesting(
+        {{"vo", "null"},
+         {"script-opts", "ytdl_hook-ytdl_path=" + test::FakeYtdlp().string() + ",ytdl_hook-try_ytdl_first=yes"}});
+    const fs::path stream = home_.path() / "stream.m4a";
+    ASSERT_TRUE(test::MakeChirpFile(stream, {"-c:a", "aac", "-b:a", "64k"}, 8.0));
+    server_.Serve("/stream.m4a", test::HttpResponse(200, test::ReadWholeFile(stream), "Content-Type: audio/mp4\r\n"));
+    stream_url_ = "http://127.0.0.1:" + std::to_string(server_.port()) + "/stream.m4a";
+  }
+  void TearDown() override {
+    { std::ofstream touch(gate_); }  // a download still waiting ends
+    CloseMedia();
+    video::ShutdownVideoEngine();
+    video::SetOptionOverridesForTesting({});
+    PlayYouTubeTest::TearDown();
+  }
+  std::optional<std::string> WaitForCachedMessage() {
+    std::unique_lock lock(mutex_);
+    if (!posted_.wait_for(lock, std::chrono::seconds(60), [this] { return !cached_.empty(); })) return std::nullopt;
+    std::string id = cached_.front();
+    cached_.erase(cached_.begin());
+    return id;
+  }
+  template <typename Condition>
+  static bool WaitFor(Condition condition) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  test::FixtureHttpServer server_;
+  std::string stream_url_;
+  fs::path gate_ = home_.path() / "gate";
+  test::ScopedEnv stream_env_{"FAKE_YTDLP_STREAM", nullptr};
+  test::ScopedEnv gate_env_{"FAKE_YTDLP_GATE", gate_.c_str()};
+};
+
+TEST_F(HybridTest, StreamsAtOnceThenContinuesInTheCachedFileFromTheSamePlace) {
+  test::ScopedEnv stream("FAKE_YTDLP_STREAM", stream_url_.c_str());
+  ASSERT_TRUE(PlayYouTube("hybrid0001"));
+  EXPECT_EQ(TakeSpoken(), std::vector<std::string>{"Streaming, effects will activate shortly"});
+  EXPECT_EQ(ThePlayerState().source_kind, SourceKind::kVideo);
+  EXPECT_FALSE(ThePlayerState().video_loaded) << "audio only: no picture is shown";
+  ASSERT_TRUE(WaitFor([] { return video::PositionSeconds() > 1.5; })) << "the stream never played";
+  EXPECT_TRUE(DownloadRunning("hybrid0001"));
+  // Playing it again while its download runs starts no second download on the same file.
+  ASSERT_TRUE(PlayYouTube("hybrid0001"));
+  TakeSpoken();
+  ASSERT_TRUE(WaitFor([] { return video::PositionSeconds() > 1.5; }));
+  { std::ofstream touch(gate_); }
+  const std::optional<std::string> id = WaitForCachedMessage();
+  ASSERT_TRUE(id);
+  EXPECT_EQ(*id, "hybrid0001");
+  const double streamed_to = video::PositionSeconds();
+  ActivateEffects(*id);
+  EXPECT_EQ(ThePlayerState().source_kind, SourceKind::kAudio);
+  EXPECT_NEAR(CurrentPositionSeconds(), streamed_to, 1.0);
+  EXPECT_GT(CurrentPositionSeconds(), 1.0);
+  EXPECT_EQ(TakeSpoken(), std::vector<std::string>{"Effects activated"});
+  int downloads = 0;
+  for (const auto& run : Runs()) downloads += !run.empty() && run[0] == "-f";
+  EXPECT_EQ(downloads, 1);
 }
 
 }  // namespace
