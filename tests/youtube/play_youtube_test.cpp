@@ -181,6 +181,10 @@ TEST_F(PlayYouTubeTest, TheCachedMessageSwitchesOnlyTheWaitingId) {
   TakeSpoken();
   ActivateEffects("hybrid1");
   EXPECT_EQ(OpenedPath(), (CacheDir() / "yt-second1.m4a").string());
+
+  ArmYouTubeHandOff("hybrid1");
+  EXPECT_TRUE(OpenMedia(test::SourceAudio().string()));  // any other item opened
+  EXPECT_FALSE(YouTubeHandOffPending());
 }
 
 TEST_F(PlayYouTubeTest, ClearingTheCacheAsksWithItsSizeAndSaysHowManyWent) {
