@@ -29,8 +29,8 @@ TEST_F(TranslateTest, EachLanguageFallsBackToTheOtherAndThenToTheKey) {
       {"fr", "Loading episodes", "Loading episodes"},
       {"fr", "Preparing download...", "Preparing download..."},
       // in neither table: the key itself, in both languages
-      {"fr", "Clear all cached YouTube audio?", "Clear all cached YouTube audio?"},
-      {"en", "Removed %d cached files.", "Removed %d cached files."},
+      {"fr", "A text no table holds", "A text no table holds"},
+      {"en", "Another text no table holds: %d", "Another text no table holds: %d"},
       {"fr", "", ""},
       // any code other than exactly "fr" is English
       {"de", "Nothing playing", "Nothing playing"},

@@ -103,12 +103,16 @@ TEST_F(YtdlpUseTest, AMisbehavingYtdlpGivesAReasonNeverAFileOrAFreeze) {
     RunTrouble trouble;
   } cases[] = {{"fail", RunTrouble::Failed}, {"silent", RunTrouble::Failed}, {"garbage", RunTrouble::Failed},
                {"hang", RunTrouble::TimedOut}};
-  YtdlpDeadlines short_deadlines;
-  short_deadlines.download = std::chrono::milliseconds(1500);
-  short_deadlines.listing = std::chrono::milliseconds(1500);
-  SetYtdlpDeadlinesForTesting(short_deadlines);
   for (const Case& c : cases) {
     test::ScopedEnv mode("FAKE_YTDLP_MODE", c.mode);
+    // Only the hung one meets the deadline: the others answer, however slowly a loaded machine
+    // starts them.
+    YtdlpDeadlines deadlines;
+    if (c.trouble == RunTrouble::TimedOut) {
+      deadlines.download = std::chrono::milliseconds(1500);
+      deadlines.listing = std::chrono::milliseconds(1500);
+    }
+    SetYtdlpDeadlinesForTesting(deadlines);
     RunTrouble trouble = RunTrouble::None;
     EXPECT_FALSE(EnsureCached("broken1", nullptr, &trouble)) << c.mode;
     EXPECT_EQ(trouble, c.trouble) << c.mode;
