@@ -185,6 +185,12 @@ TEST_F(PlayYouTubeTest, TheCachedMessageSwitchesOnlyTheWaitingId) {
   ArmYouTubeHandOff("hybrid1");
   EXPECT_TRUE(OpenMedia(test::SourceAudio().string()));  // any other item opened
   EXPECT_FALSE(YouTubeHandOffPending());
+
+  CloseMedia();
+  ThePlayerState().source_kind = SourceKind::kVideo;  // the stream plays
+  ArmYouTubeHandOff("hybrid1");
+  Stop();  // the user stops it: its download brings nothing back
+  EXPECT_FALSE(YouTubeHandOffPending());
 }
 
 TEST_F(PlayYouTubeTest, ClearingTheCacheAsksWithItsSizeAndSaysHowManyWent) {
