@@ -130,10 +130,12 @@ void ActivateEffects(const std::string& id) {
   const fs::path file = FindCachedAudio(id);
   if (file.empty()) return;
   const double position = CurrentPositionSeconds();
+  const bool was_paused = video::IsPaused();
   StopVideoPlayback();
   video::SetAudioOnly(false);
   if (!OpenMedia(file.string())) return;
   if (position > 1.0) SeekTo(position);
+  if (was_paused) Pause();  // a stream the user paused stays paused in its cached file
   if (TheSettings().yt_hybrid) Say("Effects activated");
 }
 

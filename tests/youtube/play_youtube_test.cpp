@@ -298,6 +298,8 @@ TEST_F(HybridTest, StreamsAtOnceThenContinuesInTheCachedFileFromTheSamePlace) {
   ASSERT_TRUE(PlayYouTube("hybrid0001"));
   TakeSpoken();
   ASSERT_TRUE(WaitFor([] { return video::PositionSeconds() > 1.5; }));
+  Pause();  // the user pauses the stream: the cached file takes over paused
+  ASSERT_TRUE(WaitFor([] { return video::IsPaused(); }));
   { std::ofstream touch(gate_); }
   const std::optional<std::string> id = WaitForCachedMessage();
   ASSERT_TRUE(id);
@@ -308,6 +310,7 @@ TEST_F(HybridTest, StreamsAtOnceThenContinuesInTheCachedFileFromTheSamePlace) {
   EXPECT_NEAR(CurrentPositionSeconds(), streamed_to, 1.0);
   EXPECT_GT(CurrentPositionSeconds(), 1.0);
   EXPECT_EQ(TakeSpoken(), std::vector<std::string>{"Effects activated"});
+  EXPECT_EQ(audio::IsActive(ThePlayerState().output_stream), audio::ActiveState::kPaused);
   int downloads = 0;
   for (const auto& run : Runs()) downloads += !run.empty() && run[0] == "-f";
   EXPECT_EQ(downloads, 1);
