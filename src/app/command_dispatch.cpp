@@ -1,8 +1,8 @@
 #include "app/command_dispatch.h"
 
 #include "app/command_ids.h"
-#include "app/layout_audit_target.h"
 #include "app/effect_commands.h"
+#include "app/layout_audit_target.h"
 #include "app/main_window.h"
 #include "app/options_commands.h"
 #include "app/output_commands.h"
@@ -14,6 +14,7 @@
 #include "app/transport_commands.h"
 #include "app/tray_icon.h"
 #include "app/video_menu_commands.h"
+#include "app/youtube_commands.h"
 #include "diag/logger.h"
 #include "update/update_dialogs.h"
 
@@ -35,7 +36,7 @@ constexpr CommandRoute kRoutes[] = {
     One(cmd::kExit, "exit", CommandExit),
     One(cmd::kOptions, "options dialog", CommandOptionsDialog),
     One(cmd::kOpenUrl, "open URL dialog", CommandOpenUrlDialog),
-    One(cmd::kYouTube, "YouTube search window", kNotBuilt),
+    One(cmd::kYouTube, "YouTube search window", CommandYouTubeWindow),
     One(cmd::kHideToTray, "hide the window to the tray", CommandHideToTray),
     One(cmd::kRadio, "radio dialog", CommandRadioDialog),
     One(cmd::kSchedule, "scheduler dialog", CommandSchedulerDialog),
@@ -46,8 +47,8 @@ constexpr CommandRoute kRoutes[] = {
     One(cmd::kAddStreamToFavorites, "add the playing stream to the radio favorites",
         CommandAddStreamToFavorites),
     One(cmd::kReadme, "open the readme", CommandReadme),
-    One(cmd::kTestYouTube, "YouTube self-test", kNotBuilt),
-    One(cmd::kClearYouTubeCache, "clear the YouTube cache", kNotBuilt),
+    One(cmd::kTestYouTube, "YouTube self-test", CommandTestYouTube),
+    One(cmd::kClearYouTubeCache, "clear the YouTube cache", CommandClearYouTubeCache),
     One(cmd::kAuditLayout, "dialog layout audit", CommandAuditLayout),
     One(cmd::kManual, "open the manual", CommandManual),
     One(cmd::kPaste, "paste media from the clipboard", CommandPasteMedia),

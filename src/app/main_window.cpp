@@ -18,7 +18,6 @@
 #include "app/status_line.h"
 #include "app/tray_icon.h"
 #include "app/window_title.h"
-#include "recording/recording.h"
 #include "base/message_box.h"
 #include "base/off_ui_thread.h"
 #include "base/tick_clock.h"
@@ -49,16 +48,20 @@
 #include "playlist/replace_playlist.h"
 #include "podcasts/add_podcast_dialog.h"
 #include "podcasts/podcast_work.h"
+#include "recording/recording.h"
 #include "scheduler/scheduler.h"
 #include "speech/speech.h"
 #include "storage/database.h"
 #include "storage/settings.h"
 #include "ui/relabel.h"
 #include "ui/user_seams.h"
+#include "update/update_dialogs.h"
 #include "video/fullscreen.h"
 #include "video/video_engine.h"
-#include "update/update_dialogs.h"
 #include "video/video_surface_widget.h"
+#include "youtube/play_youtube.h"
+#include "youtube/youtube_window.h"
+#include "youtube/ytdlp_updater.h"
 
 namespace kestrel {
 namespace {
@@ -164,7 +167,7 @@ void MainWindow::StartPlaying(std::vector<std::string> command_line) {
   }
   RefreshStatusLine();
   if (TheSettings().check_for_updates) ::kestrel::update::StartStartupUpdateCheck();
-  pending::StartYtDlpVersionCheck();
+  youtube::StartYtdlpUpdate();
   if (items && ThePlaylist().items.empty()) LoadPlaybackState();
 }
 
@@ -241,7 +244,8 @@ void MainWindow::Destroy() {
     SaveCurrentItemPosition();
     if (!SavePlaybackState()) LogText("SESSION", "the session could not be saved at exit");
     if (!SaveSettings()) LogText("SETTINGS", "settings could not be saved at exit");
-    pending::TidyYouTubeState();
+    CloseYouTubeWindow();
+    youtube::TidyYouTubeAtExit();
     UninstallPositionSaving();
     CloseDatabase();
     video::ShutdownVideoEngine();
@@ -254,7 +258,7 @@ void MainWindow::Destroy() {
   if (!WaitForNetworkWork(kNetworkPatienceAtExit)) LogText("NET", "network work still running at exit");
   StopLogger();
   FreeAudioOutput();
-  if (pending::ClearCacheOnExit()) pending::ClearYouTubeCache();
+  youtube::ClearCacheAtExit();
   ShutdownSpeech();
   SetPlaybackDisplayRefresh(nullptr);
   SetTrackSkipper(nullptr);
@@ -416,10 +420,10 @@ void MainWindow::HandlePosted(PostedMessage& message) {
       NotifyPlaylistManager();
       break;
     case kMsgYouTubeCached:
-      if (auto* id = dynamic_cast<TextPayload*>(message.payload.get())) pending::ActivateYouTubeEffects(id->text);
+      if (auto* id = dynamic_cast<TextPayload*>(message.payload.get())) youtube::ActivateEffects(id->text);
       break;
     case kMsgYouTubePage:
-      pending::OnYouTubePageReady();
+      OnYouTubePageReady(std::move(message.payload));
       break;
     case kMsgTrayIcon:
       OnTrayIconMessage(*this, message.lparam);

@@ -9,6 +9,7 @@
 #include "options/options_seams.h"
 #include "system/file_types.h"
 #include "ui/relabel.h"
+#include "youtube/play_youtube.h"
 
 namespace kestrel {
 namespace {
@@ -31,12 +32,14 @@ void InstallOptionsHooks(QWidget& main_window) {
                                [] { return SayWhenFileTypesFailed(UnregisterAllFileTypes()); }});
   InstallImpulseResponseLoader(
       [](const std::string& path) { return UseImpulseResponse(path) != ImpulseLoad::kFailed; });
+  InstallYouTubeCacheClearing(youtube::ClearYouTubeCacheCommand);
 }
 
 void RemoveOptionsHooks() {
   InstallMainWindowHooks({});
   InstallFileTypeRegistration({});
   InstallImpulseResponseLoader(nullptr);
+  InstallYouTubeCacheClearing(nullptr);
 }
 
 }  // namespace kestrel

@@ -41,15 +41,6 @@ std::vector<std::string> TakeRecordedCalls() {
   return std::exchange(TheRecord().calls, {});
 }
 
-void TidyYouTubeState() { NotBuilt("TidyYouTubeState"); }
-
-void StartYtDlpVersionCheck() { NotBuilt("StartYtDlpVersionCheck"); }
-
-bool ClearCacheOnExit() { return false; }
-void ClearYouTubeCache() { NotBuilt("ClearYouTubeCache"); }
-
-void ActivateYouTubeEffects(const std::string& video_id) { NotBuilt("ActivateYouTubeEffects", video_id); }
-void OnYouTubePageReady() { NotBuilt("OnYouTubePageReady"); }
 bool IsVideoLoaded() { return ThePlayerState().video_loaded; }
 bool IsVideoFullscreen() { return ThePlayerState().fullscreen; }
 VideoPlayback CurrentVideoPlayback() {

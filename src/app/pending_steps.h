@@ -9,19 +9,7 @@
 // replaces the entry here.
 namespace kestrel::pending {
 
-// start
-void TidyYouTubeState();            // leftovers deleted, search results dropped, cache limit
-
-// window creation
-void StartYtDlpVersionCheck();
-
-// shutdown
-bool ClearCacheOnExit();
-void ClearYouTubeCache();
-
 // messages and timers
-void ActivateYouTubeEffects(const std::string& video_id);
-void OnYouTubePageReady();
 bool IsVideoLoaded();
 bool IsVideoFullscreen();
 

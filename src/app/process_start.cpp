@@ -22,12 +22,13 @@
 #include "speech/speech.h"
 #include "storage/hotkey_store.h"
 #include "storage/settings.h"
+#include "storage/ytdlp_location.h"
 #include "system/file_type_options.h"
 #include "system/file_types.h"
 #include "ui/accessible_interfaces.h"
 #include "ui/ui_wait_loop.h"
-#include "storage/ytdlp_location.h"
 #include "video/video_engine.h"
+#include "youtube/play_youtube.h"
 
 namespace kestrel {
 namespace {
@@ -112,7 +113,7 @@ int RunKestrel(int argc, char** argv) {
   LoadSettings();
   RegisterFileTypesAtStart(TheSettings().register_file_types);  // also follows a moved copy
   LoadHotkeys();
-  pending::TidyYouTubeState();
+  youtube::TidyYouTubeAtStart();
 
   SetScreenReaderEnabledProbe(DesktopReportsScreenReader);
   InstallQtUiWaitLoop();  // connecting to a stream never freezes the window

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "diag/logger.h"
-#include "diag/not_built.h"
 #include "engine/chapter_store.h"
 #include "player/player_state.h"
 #include "storage/position_rules.h"
@@ -62,7 +61,5 @@ void ResumeAfterDownload(audio::Handle meta_channel) {
 void ReadChapters(audio::Handle channel, const std::string& item) {
   ReadChaptersAtOpen(channel, item);
 }
-
-void CancelYouTubeHandOff() { LogNotBuiltOnce("YouTube hand-off"); }
 
 }  // namespace kestrel

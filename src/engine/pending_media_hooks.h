@@ -5,9 +5,8 @@
 #include "audio/audio.h"
 
 // The points where opening media hands over to parts of the player that are not built yet:
-// remembered positions, chapters, the video engine (video_playback.cpp) and YouTube. Each hook is
-// called where the open sequence needs it; YouTube, until it lands, answers "nothing there" and
-// logs once that it is missing.
+// remembered positions, chapters, the video engine (video_playback.cpp) and YouTube
+// (youtube_hand_off.cpp). Each hook is called where the open sequence needs it.
 namespace kestrel {
 
 // The remembered position of the item in seconds, 0 for none: [Playback] RememberPosMinutes

@@ -104,6 +104,8 @@ void Stop() {
   const bool connecting = CancelPendingUrlOpen();
   if (CallOffSlowWork() || connecting) return;
   if (IsVideo(state)) {
+    // A YouTube stream stopped by the user is not brought back when its download ends.
+    CancelYouTubeHandOff();
     StopVideoPlayback();
     RestoreAudioWindowSize();
     state.source_kind = SourceKind::kNothing;

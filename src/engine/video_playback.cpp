@@ -43,6 +43,7 @@ bool StartEngineOnSurface() {
 bool OpenInVideoEngine(const std::string& item, const char* failure) {
   PlayerState& state = ThePlayerState();
   state.loading = true;
+  CancelYouTubeHandOff();  // a late download must not replace this video either
   // Everything of the audio that played goes, handles, tags channel and bitrate with it: while
   // the video plays, the audio-only commands find nothing open and say so.
   open_steps::CloseAudio(state);

@@ -305,7 +305,6 @@ constexpr TranslationRow kRows[] = {
     {"Clear all cached YouTube audio?", nullptr, "Vider tout l'audio YouTube en cache ?"},
     {"Clear YouTube cache", nullptr, "Vider le cache YouTube"},
     {"Removed %d cached files.", nullptr, "%d fichiers en cache supprimés."},
-    {"The YouTube cache is not built yet.", nullptr, "Le cache YouTube n'est pas encore réalisé."},
 };
 
 }  // namespace

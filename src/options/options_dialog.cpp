@@ -263,24 +263,7 @@ void OptionsDialog::Connect() {
   });
   connect(static_cast<QComboBox*>(Control(opt::kRecordingFormat)), &QComboBox::currentIndexChanged, this,
           [this](int item) { Control(opt::kRecordingBitrate)->setEnabled(BitrateApplies(item)); });
-  on_click(opt::kClearCacheNow, [this] {
-    const YouTubeCacheHooks& cache = TheYouTubeCacheHooks();
-    if (!cache.size_bytes || !cache.clear) {
-      ShowMessageBox({Translate("The YouTube cache is not built yet."), Translate("Clear YouTube cache"),
-                      MessageIcon::Information});
-      return;
-    }
-    char question[256];
-    std::snprintf(question, sizeof question, "%s\n\n%.1f MB", Translate("Clear all cached YouTube audio?").c_str(),
-                  static_cast<double>(cache.size_bytes()) / 1048576.0);
-    if (ShowMessageBox({question, Translate("Clear YouTube cache"), MessageIcon::Question, MessageButtons::YesNo}) !=
-        MessageResult::Yes) {
-      return;
-    }
-    char removed[128];
-    std::snprintf(removed, sizeof removed, Translate("Removed %d cached files.").c_str(), cache.clear());
-    ShowMessageBox({removed, Translate("Clear YouTube cache"), MessageIcon::Information});
-  });
+  on_click(opt::kClearCacheNow, [] { ClearYouTubeCacheAfterAsking(); });
   on_click(opt::kResetOrder, [] {
     ResetRadioFavoriteOrder();
     ResetSubscriptionOrder();

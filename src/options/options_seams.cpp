@@ -8,7 +8,7 @@ namespace {
 struct Seams {
   MainWindowHooks main_window;
   FileTypeRegistration file_types;
-  YouTubeCacheHooks youtube_cache;
+  YouTubeCacheClearing youtube_cache_clearing;
   ImpulseResponseLoader impulse_response;
 };
 
@@ -42,8 +42,17 @@ void RunFileTypeUnregistration() {
   }
 }
 
-void InstallYouTubeCacheHooks(YouTubeCacheHooks hooks) { TheSeams().youtube_cache = std::move(hooks); }
-const YouTubeCacheHooks& TheYouTubeCacheHooks() { return TheSeams().youtube_cache; }
+void InstallYouTubeCacheClearing(YouTubeCacheClearing clearing) {
+  TheSeams().youtube_cache_clearing = std::move(clearing);
+}
+
+void ClearYouTubeCacheAfterAsking() {
+  if (TheSeams().youtube_cache_clearing) {
+    TheSeams().youtube_cache_clearing();
+  } else {
+    LogNotBuiltOnce("clearing the YouTube cache");
+  }
+}
 
 void InstallImpulseResponseLoader(ImpulseResponseLoader loader) {
   TheSeams().impulse_response = std::move(loader);

@@ -29,13 +29,10 @@ void InstallFileTypeRegistration(FileTypeRegistration registration);
 void RunFileTypeRegistration();
 void RunFileTypeUnregistration();
 
-// The YouTube audio cache: its size in bytes, and emptying it (the number of files removed).
-struct YouTubeCacheHooks {
-  std::function<std::uint64_t()> size_bytes;
-  std::function<int()> clear;
-};
-void InstallYouTubeCacheHooks(YouTubeCacheHooks hooks);
-const YouTubeCacheHooks& TheYouTubeCacheHooks();
+// The YouTube audio cache: asking, then emptying it (what Help > Clear YouTube cache does).
+using YouTubeCacheClearing = std::function<void()>;
+void InstallYouTubeCacheClearing(YouTubeCacheClearing clearing);
+void ClearYouTubeCacheAfterAsking();
 
 // The convolution engine loading an impulse response the user chose: false when the file could
 // not be read (the response in use stays).

@@ -24,12 +24,13 @@
 #include "base/post_to_ui.h"
 #include "base/ui_messages.h"
 #include "downloads/download_manager.h"
+#include "engine/youtube_hand_off.h"
 #include "hotkeys/global_hotkeys.h"
 #include "hotkeys/hotkey_actions.h"
 #include "podcasts/podcast_work.h"
 #include "speech/speech.h"
-#include "support/dialog_walk.h"
 #include "storage/database.h"
+#include "support/dialog_walk.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "ui/ui_wait_loop.h"
@@ -227,6 +228,7 @@ TEST_F(ShellTest, CtrlCommaOpensTheOptionsDialogOverTheWindow) {
 }
 
 TEST_F(ShellTest, WorkerThreadsReachTheWindowThroughPostedMessages) {
+  ArmYouTubeHandOff("dQw4w9WgXcQ");  // a stream waiting for its download
   std::thread worker([] {
     Speak("from a worker");
     PostCommand(cmd::kKeyboardHelp);
@@ -237,8 +239,8 @@ TEST_F(ShellTest, WorkerThreadsReachTheWindowThroughPostedMessages) {
   // The drain message was posted before the command, so the command's answer is a new utterance.
   EXPECT_EQ(Spoken(), (std::vector<std::string>{"from a worker", "Keyboard help on"}));
   EXPECT_EQ(commands, std::vector<int>{cmd::kKeyboardHelp});
-  const auto calls = pending::TakeRecordedCalls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "ActivateYouTubeEffects dQw4w9WgXcQ"), calls.end());
+  // The YouTube handler took the id's hand-off (its file is not cached, so nothing else happens).
+  EXPECT_FALSE(YouTubeHandOffPending());
   // The download manager counts the report (download 7 was never queued, so nothing is said).
   EXPECT_EQ(CurrentDownloadCounts().completed, 1);
 }

@@ -279,27 +279,13 @@ TEST_F(OptionsDialogTest, TheHotkeysPageActsAndSavesAtOnceWhateverTheDialogEndsW
   EXPECT_NE(file.find("Hotkey1=10,78,5"), std::string::npos);
 }
 
-TEST_F(OptionsDialogTest, ClearCacheNowAsksWithTheSizeAndTellsHowManyFilesWent) {
-  std::vector<MessageBoxRequest> asked;
-  SetMessageBoxHandlerForTesting([&](const MessageBoxRequest& request) {
-    asked.push_back(request);
-    return request.buttons == MessageButtons::YesNo ? MessageResult::Yes : MessageResult::Ok;
-  });
+TEST_F(OptionsDialogTest, ClearCacheNowAndTheOrderResetActAtOnce) {
   int cleared = 0;
-  InstallYouTubeCacheHooks({[] { return std::uint64_t{3} * 1048576 + 104858; }, [&] { return ++cleared, 4; }});
+  InstallYouTubeCacheClearing([&] { ++cleared; });
   const auto dialog = CreateOptionsDialog(nullptr);
   Find<QPushButton>(*dialog, opt::kClearCacheNow).click();
-  InstallYouTubeCacheHooks({});
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[0].text, "Clear all cached YouTube audio?\n\n3.1 MB");
-  EXPECT_EQ(asked[0].caption, "Clear YouTube cache");
-  EXPECT_EQ(asked[1].text, "Removed 4 cached files.");
+  InstallYouTubeCacheClearing(nullptr);
   EXPECT_EQ(cleared, 1);
-  // Without the YouTube cache built, the button says so and clears nothing.
-  asked.clear();
-  Find<QPushButton>(*dialog, opt::kClearCacheNow).click();
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].text, "The YouTube cache is not built yet.");
   // The order reset acts at once and says so.
   Spoken();
   Find<QPushButton>(*dialog, opt::kResetOrder).click();

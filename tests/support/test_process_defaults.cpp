@@ -11,6 +11,8 @@ namespace {
 const bool kDefaultsSet = [] {
   setenv("KESTREL_AUDIO", "null", 0);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Nothing leaves the machine: the yt-dlp updater of a started window asks GitHub otherwise.
+  setenv("KESTREL_YTDLP_UPDATE", "off", 0);
   return true;
 }();
 
