@@ -6,7 +6,6 @@
 #include "app/main_window.h"
 #include "app/options_commands.h"
 #include "app/output_commands.h"
-#include "app/pending_steps.h"
 #include "app/playlist_commands.h"
 #include "app/shell_commands.h"
 #include "app/shell_state.h"
@@ -14,14 +13,13 @@
 #include "app/transport_commands.h"
 #include "app/tray_icon.h"
 #include "app/video_menu_commands.h"
+#include "app/video_playback.h"
 #include "app/youtube_commands.h"
 #include "diag/logger.h"
 #include "update/update_dialogs.h"
 
 namespace kestrel {
 namespace {
-
-constexpr CommandHandler kNotBuilt = nullptr;
 
 constexpr CommandRoute One(int id, const char* operation, CommandHandler handler) {
   return {id, id, operation, handler};

@@ -9,8 +9,8 @@
 #include "app/command_ids.h"
 #include "app/key_input.h"
 #include "app/main_window.h"
-#include "app/pending_steps.h"
 #include "app/shell_state.h"
+#include "app/video_playback.h"
 #include "base/off_ui_thread.h"
 #include "base/post_to_ui.h"
 #include "engine/url_open_attempts.h"
@@ -69,8 +69,8 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     DispatchCommand(accelerator->command);
     return true;
   }
-  if ((stroke.qt_key == Qt::Key_F11 && pending::IsVideoLoaded()) ||
-      (stroke.qt_key == Qt::Key_Escape && pending::IsVideoFullscreen())) {
+  if ((stroke.qt_key == Qt::Key_F11 && IsVideoLoaded()) ||
+      (stroke.qt_key == Qt::Key_Escape && IsVideoFullscreen())) {
     PostCommand(cmd::kFullscreen);
     return true;
   }

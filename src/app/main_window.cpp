@@ -13,10 +13,10 @@
 #include "app/command_line_items.h"
 #include "app/menu_bar.h"
 #include "app/options_commands.h"
-#include "app/pending_steps.h"
 #include "app/shell_state.h"
 #include "app/status_line.h"
 #include "app/tray_icon.h"
+#include "app/video_playback.h"
 #include "app/window_title.h"
 #include "base/message_box.h"
 #include "base/off_ui_thread.h"
@@ -468,7 +468,7 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (pending::IsVideoFullscreen()) {
+  if (IsVideoFullscreen()) {
     video::ShowPointer(*this);
     SetTimer(kTimerHidePointer, 3000, true);
   }
@@ -476,7 +476,7 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && pending::IsVideoLoaded()) {
+  if (event->button() == Qt::LeftButton && IsVideoLoaded()) {
     PostCommand(cmd::kFullscreen);
     return;
   }
@@ -484,7 +484,7 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton && pending::IsVideoLoaded()) {
+  if (event->button() == Qt::RightButton && IsVideoLoaded()) {
     QMenu* menu = BuildVideoContextMenu(this, [](int command) { DispatchCommand(command); });
     menu->exec(event->globalPosition().toPoint());
     menu->deleteLater();

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/pending_steps.h"
+#include "app/video_playback.h"
 #include "audio/audio.h"
 #include "engine/tag_lookup.h"
 #include "i18n/translate.h"
-#include "recording/recording.h"
 #include "player/player_state.h"
 #include "player/playlist.h"
+#include "recording/recording.h"
 #include "storage/settings.h"
 #include "tags/time_text.h"
 #include "tempo/current_tempo_processor.h"
@@ -67,8 +67,8 @@ int CurrentBitrateKbps(const PlayerState& state) {
   return state.meta_channel != 0 ? GetStationBitrate(state.meta_channel) : 0;
 }
 
-std::function<pending::VideoPlayback()>& VideoSource() {
-  static std::function<pending::VideoPlayback()> source;
+std::function<VideoPlayback()>& VideoSource() {
+  static std::function<VideoPlayback()> source;
   return source;
 }
 
@@ -77,14 +77,14 @@ std::function<bool()>& RecordingSource() {
   return source;
 }
 
-pending::VideoPlayback CurrentVideo() {
-  return VideoSource() ? VideoSource()() : pending::CurrentVideoPlayback();
+VideoPlayback CurrentVideo() {
+  return VideoSource() ? VideoSource()() : CurrentVideoPlayback();
 }
 
 bool Recording() { return RecordingSource() ? RecordingSource()() : IsRecording(); }
 
 void VideoTexts(StatusTexts& texts) {
-  const pending::VideoPlayback video = CurrentVideo();
+  const VideoPlayback video = CurrentVideo();
   if (video.duration > 0) texts.position = PositionText(video.position, video.duration);
   texts.state = Translate(video.playing ? "Playing" : video.paused ? "Paused" : "Stopped");
   if (ThePlayerState().video_loaded) texts.state += " | " + Translate("Video");
@@ -168,7 +168,7 @@ bool StatusLineCanChangeByItself() {
   if (state.source_kind == SourceKind::kVideo) {
     // The engine plays a video it has loaded without telling the window: only a paused video,
     // or none, stands still.
-    const pending::VideoPlayback video = CurrentVideo();
+    const VideoPlayback video = CurrentVideo();
     return video.playing || (state.video_loaded && !video.paused);
   }
   return audio::IsPlayingState(audio::IsActive(state.output_stream));
@@ -183,7 +183,7 @@ StatusTexts ShownStatusTexts() {
 
 std::uint64_t StatusLineRefreshCount() { return Parts().refreshes; }
 
-void SetVideoAndRecordingSourcesForTesting(std::function<pending::VideoPlayback()> video,
+void SetVideoAndRecordingSourcesForTesting(std::function<VideoPlayback()> video,
                                            std::function<bool()> recording) {
   VideoSource() = std::move(video);
   RecordingSource() = std::move(recording);

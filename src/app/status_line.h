@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/pending_steps.h"
+#include "app/video_playback.h"
 
 class QMainWindow;
 
@@ -42,7 +42,7 @@ bool StatusLineCanChangeByItself();
 StatusTexts ShownStatusTexts();
 // Replaces where the bar learns of video playback and of a recording in progress (the video
 // engine's and the recorder's answers); an empty function restores the player's own.
-void SetVideoAndRecordingSourcesForTesting(std::function<pending::VideoPlayback()> video,
+void SetVideoAndRecordingSourcesForTesting(std::function<VideoPlayback()> video,
                                            std::function<bool()> recording);
 
 // How many times RefreshStatusLine has been asked to run.

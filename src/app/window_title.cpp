@@ -1,8 +1,8 @@
 #include "app/window_title.h"
 
 #include "app/main_window.h"
-#include "app/pending_steps.h"
 #include "app/shell_state.h"
+#include "app/video_playback.h"
 #include "engine/tag_track_info.h"
 #include "player/player_state.h"
 #include "player/playlist.h"
@@ -28,7 +28,7 @@ std::string CurrentItem() {
 std::string TitleOfWhatPlays() {
   const std::string item = CurrentItem();
   if (ThePlayerState().source_kind == SourceKind::kVideo) {
-    std::string title = pending::CurrentVideoPlayback().media_title;
+    std::string title = CurrentVideoPlayback().media_title;
     return title.empty() && !item.empty() ? FileNameOf(item) : title;
   }
   if (item.empty()) return {};

@@ -14,8 +14,8 @@
 #include "app/command_dispatch.h"
 #include "app/key_router.h"
 #include "app/main_window.h"
-#include "app/pending_steps.h"
 #include "app/shell_state.h"
+#include "app/video_playback.h"
 #include "app/window_timers.h"
 #include "audio/audio.h"
 #include "base/message_box.h"
@@ -52,7 +52,6 @@ class MainWindowTest : public ::testing::Test {
     ThePlaylist() = Playlist{};
     Shell().keyboard_help = false;
     Shell().hand_over.clear();
-    pending::RecordCallsForTesting(true);
     SetCommandObserverForTesting([this](int id, std::int64_t) {
       commands.push_back(id);
       return false;
@@ -73,7 +72,6 @@ class MainWindowTest : public ::testing::Test {
     window->StartPlaying(std::move(command_line));
     Settle();
     TakeSpokenLines();
-    pending::TakeRecordedCalls();
     commands.clear();
   }
 
@@ -84,7 +82,6 @@ class MainWindowTest : public ::testing::Test {
     SetCommandObserverForTesting(nullptr);
     SetDesktopOpenerForTesting(nullptr);
     SetMessageBoxHandlerForTesting(nullptr);
-    pending::RecordCallsForTesting(false);
     SetLanguage("en");
     audio::SetNullDeviceSpeed(1);  // a suite may have stepped the clock
     SetWindowTimersSteppedForTesting(false);

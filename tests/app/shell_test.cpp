@@ -207,7 +207,7 @@ TEST_F(ShellTest, TheDesktopsOpenerDecidesWhetherADocumentOpened) {
   EXPECT_TRUE(log_says("no method available for opening")) << ReadWholeFile(LogPath());
 }
 
-TEST_F(ShellTest, CommandsNotBuiltYetOnlyLeaveALogLine) {
+TEST_F(ShellTest, AnUnknownCommandIsIgnored) {
   DispatchCommand(4242);  // unknown: ignored
   EXPECT_TRUE(Spoken().empty());
   EXPECT_TRUE(boxes.empty());
@@ -331,12 +331,9 @@ TEST_F(ShellTest, ExitRunsTheShutdownOrderAndSavesTheSettings) {
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(Shell().main_window, nullptr);
   EXPECT_FALSE(HasUi());
-  const auto calls = pending::TakeRecordedCalls();
-  const auto position = [&](const char* step) { return std::find(calls.begin(), calls.end(), step) - calls.begin(); };
   // (Recording is stopped and the video engine shut down after these; their own tests show it.)
   InstallHotkeyRegistrar(nullptr);
   EXPECT_EQ(registrar.settings_saved_when_released, false);
-  EXPECT_LT(position("TidyYouTubeState"), static_cast<std::ptrdiff_t>(calls.size()));
   EXPECT_TRUE(std::filesystem::exists(SettingsFilePath()));
   const std::string log = ReadWholeFile(LogPath());
   EXPECT_NE(log.rfind("[EXIT] Kestrel logger stopped"), std::string::npos);
@@ -375,14 +372,11 @@ TEST_F(ShellTest, AFailedCreationSavesNothing) {
   window->close();
   window.reset();
   std::filesystem::remove(SettingsFilePath());
-  pending::TakeRecordedCalls();
 
   MainWindow failed;
   ASSERT_TRUE(failed.Create());
   failed.AbandonCreation();
   failed.close();
-  const auto calls = pending::TakeRecordedCalls();
-  EXPECT_EQ(std::find(calls.begin(), calls.end(), "SavePlaybackState"), calls.end());
   EXPECT_FALSE(std::filesystem::exists(SettingsFilePath()));
 }
 

@@ -91,7 +91,7 @@ TEST_F(StatusLineIdleTest, ALiveStreamShowsNoLengthItsBitrateAndItsSongInTheTitl
 }
 
 TEST_F(StatusLineIdleTest, AVideoShowsItsEnginesPositionAndState) {
-  pending::VideoPlayback video;
+  VideoPlayback video;
   video.position = 65.4;
   video.duration = 180;
   video.playing = true;
