@@ -98,6 +98,17 @@ class OtherClient {
     std::free(sync);
   }
 
+  // Whether this client can take the combination: false while another client holds it.
+  bool CanGrab(std::uint16_t modifiers, std::uint8_t keycode) {
+    xcb_void_cookie_t cookie =
+        xcb_grab_key_checked(connection_, 0, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+    std::free(error);
+    if (!error) xcb_ungrab_key(connection_, keycode, root_, modifiers);
+    xcb_flush(connection_);
+    return error == nullptr;
+  }
+
   std::uint8_t KeycodeOf(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -159,16 +170,18 @@ TEST_F(X11HotkeysTest, AGrabbedCombinationRunsItsActionWhileAnotherWindowHasTheK
   ASSERT_TRUE(WaitFor([&] { return commands_.size() == 2; }));
   EXPECT_EQ(commands_.back(), 206);  // Seek Forward
   PressKeys("Num_Lock");
-  // A combination not grabbed goes to the window that has the keyboard, not to us.
+  // A combination not grabbed goes to the window that has the keyboard, not to us: the grabbed
+  // one pressed after it arrives alone (the server delivers key events in order).
   PressKeys("ctrl+shift+o");
-  QTest::qWait(200);
-  EXPECT_EQ(commands_.size(), 2u);
-
-  // Switched off: the combination is let go.
-  ASSERT_TRUE(SetHotkeysEnabled(false));
   PressKeys("ctrl+shift+p");
-  QTest::qWait(200);
-  EXPECT_EQ(commands_.size(), 2u);
+  ASSERT_TRUE(WaitFor([&] { return commands_.size() >= 3; }));
+  EXPECT_EQ(commands_, (std::vector<int>{201, 206, 201}));
+
+  // Switched off: the combination is let go, so another program can take it.
+  const std::uint16_t ctrl_shift = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+  EXPECT_FALSE(other.CanGrab(ctrl_shift, other.KeycodeOf('p')));
+  ASSERT_TRUE(SetHotkeysEnabled(false));
+  EXPECT_TRUE(other.CanGrab(ctrl_shift, other.KeycodeOf('p')));
   UnregisterHotkeys();
   StopDesktopHotkeys();
 }
