@@ -103,6 +103,8 @@ constexpr TranslationRow kRows[] = {
     {"&3D Audio (HRTF/Binaural)", nullptr, "Audio &3D (HRTF/binaural)"},
     {"Co&nvolution Reverb", nullptr, "Réverbération à c&onvolution"},
     {"IR File:", nullptr, "Fichier d'impulsion :"},
+    {"&HRTF file (SOFA, empty: the system's own):", nullptr, "Fichier &HRTF (SOFA, vide : celui du système) :"},
+    {"Select HRTF file", nullptr, "Sélectionner un fichier HRTF"},
 
     // Options, Advanced page
     {"Audio buffer settings (changes apply on next file load):", nullptr,

@@ -103,6 +103,9 @@ constexpr OptionControl kControls[] = {
     {6, 1054, K::kLabel, "IR File:", 42},
     {6, 921, K::kReadOnlyEdit, nullptr, 70},
     {6, 922, K::kButton, "...", 18},
+    {6, 1055, K::kLabel, "&HRTF file (SOFA, empty: the system's own):", 190},
+    {6, 923, K::kEdit, nullptr, 120},
+    {6, 924, K::kButton, "...", 18},
     // 7 Advanced
     {7, 1060, K::kLabel, "Audio buffer settings (changes apply on next file load):", 290},
     {7, 1061, K::kLabel, "&Buffer size:", 80},

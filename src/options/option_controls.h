@@ -52,6 +52,7 @@ inline constexpr int kRateStep = 554, kReverb = 560;
 inline constexpr int kEcho = 561, kEq = 562, kCompressor = 563, kStereoWidth = 564;
 inline constexpr int kCenterCancel = 565, kSpatialAudio = 566, kConvolution = 920;
 inline constexpr int kImpulseResponseName = 921, kImpulseResponseBrowse = 922;
+inline constexpr int kHrtfFile = 923, kHrtfBrowse = 924;
 inline constexpr int kBufferSize = 570, kUpdatePeriod = 571, kTempoAlgorithm = 572;
 inline constexpr int kEqBass = 573, kEqMid = 574, kEqTreble = 575, kLegacyVolume = 576;
 inline constexpr int kResetOrder = 578;

@@ -261,6 +261,10 @@ void OptionsDialog::Connect() {
     TheSettings().convolution_ir = files.front();
     static_cast<QLineEdit*>(Control(opt::kImpulseResponseName))->setText(Text(ShownFileName(files.front())));
   });
+  on_click(opt::kHrtfBrowse, [this] {
+    const auto files = PickFilesToOpen({Translate("Select HRTF file"), {"SOFA Files (*.sofa)", "All Files (*)"}});
+    if (!files.empty()) static_cast<QLineEdit*>(Control(opt::kHrtfFile))->setText(Text(files.front()));
+  });
   connect(static_cast<QComboBox*>(Control(opt::kRecordingFormat)), &QComboBox::currentIndexChanged, this,
           [this](int item) { Control(opt::kRecordingBitrate)->setEnabled(BitrateApplies(item)); });
   on_click(opt::kClearCacheNow, [] { ClearYouTubeCacheAfterAsking(); });

@@ -97,6 +97,7 @@ constexpr ListBinding kListsAsStored[] = {
 constexpr std::size_t kApiKeyLength = 511;
 constexpr std::size_t kRecordingTextLength = 511;
 constexpr std::size_t kPathLength = 259;
+constexpr std::size_t kHrtfPathLength = 1023;  // the settings row's own limit
 
 constexpr int kMp3Format = 1;
 constexpr int kOggFormat = 2;
@@ -209,7 +210,9 @@ void StepReverb(const OptionsForm& form, Settings&, OkContext&) {
   if (const auto kind = ChosenValue(form, opt::kReverb)) SetReverbAlgorithm(*kind);
 }
 
-void StepDspEffects(const OptionsForm& form, Settings&, OkContext&) {
+void StepDspEffects(const OptionsForm& form, Settings& s, OkContext&) {
+  // Stored first: 3D audio switched on here reads its measurements from this file.
+  s.hrtf_file = Limited(form.Text(opt::kHrtfFile), kHrtfPathLength);
   for (int effect : {kEchoEffect, kEqEffect, kCompressorEffect, kStereoWidthEffect,
                      kCenterCancelEffect, kConvolutionEffect, kSpatialEffect}) {
     SetDspEffectEnabled(effect, form.Checked(kDspEffectBoxes[effect]));
@@ -390,6 +393,7 @@ OptionsForm OpenOptionsForm() {
   form.texts[opt::kRewindOnPause] = IntFieldText(s.rewind_on_pause_ms < 0 ? 0 : s.rewind_on_pause_ms);
   form.texts[opt::kDownloadsPath] = s.downloads_path;
   form.texts[opt::kImpulseResponseName] = ShownFileName(s.convolution_ir);
+  form.texts[opt::kHrtfFile] = s.hrtf_file;
   for (const FrequencyField& field : kEqFields) form.texts[field.id] = WholeNumberFieldText(s.*field.field);
   form.texts[opt::kApiKey] = s.api_key;
   form.texts[opt::kCacheLimit] = IntFieldText(s.cache_limit_mb < 0 ? 0 : s.cache_limit_mb);

@@ -91,8 +91,8 @@ TEST(TranslationTable, EveryKeyIsRegisteredOnceWithItsFrenchTextKeepingWhatThePr
     EXPECT_EQ(ShortcutText(french), ShortcutText(english));
   }
   // Every text of the interface, and the three Help menu items that complete the menu bar.
-  EXPECT_EQ(rows.size(), 749u);
-  EXPECT_EQ(french_count, 746);
+  EXPECT_EQ(rows.size(), 751u);
+  EXPECT_EQ(french_count, 748);
   EXPECT_EQ(TranslationBlocks()[0].size(), 13u);
   EXPECT_EQ(std::string(TranslationBlocks()[0].front().key), "BTN_OK");
   EXPECT_EQ(std::string(TranslationBlocks()[3].back().key), "Preparing download...");

@@ -229,9 +229,17 @@ TEST_F(OptionsDialogTest, FolderAndFilePickersFillTheirFieldsAndCancelledPickers
   files.clear();
   Find<QPushButton>(*dialog, opt::kSoundFontBrowse).click();
   EXPECT_EQ(Find<QLineEdit>(*dialog, opt::kSoundFont).text(), QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2"));
-  // Nothing is stored before OK.
+  files = {"/srv/hrtf/subject 7.sofa"};
+  Find<QPushButton>(*dialog, opt::kHrtfBrowse).click();
+  EXPECT_EQ(asked.caption, "Select HRTF file");
+  EXPECT_EQ(Find<QLineEdit>(*dialog, opt::kHrtfFile).text(), QStringLiteral("/srv/hrtf/subject 7.sofa"));
+  // Nothing is stored before OK; OK stores the fields.
   EXPECT_EQ(TheSettings().recording_path, "/srv/rec");
   EXPECT_EQ(TheSettings().sound_font, "/old.sf2");
+  EXPECT_TRUE(TheSettings().hrtf_file.empty());
+  Find<QPushButton>(*dialog, opt::kOk).click();
+  EXPECT_EQ(TheSettings().hrtf_file, "/srv/hrtf/subject 7.sofa");
+  EXPECT_EQ(TheSettings().sound_font, "/usr/share/sounds/sf2/FluidR3_GM.sf2");
 }
 
 TEST_F(OptionsDialogTest, TheHotkeysPageActsAndSavesAtOnceWhateverTheDialogEndsWith) {
