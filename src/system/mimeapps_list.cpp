@@ -13,7 +13,12 @@ std::vector<std::string> SplitDesktopIds(std::string_view value) {
     std::string_view id = value.substr(at, end - at);
     while (!id.empty() && (id.front() == ' ' || id.front() == '\t')) id.remove_prefix(1);
     while (!id.empty() && (id.back() == ' ' || id.back() == '\t')) id.remove_suffix(1);
-    if (!id.empty()) ids.emplace_back(id);
+    // A desktop id is a file name: one holding a control character (a damaged list) names no
+    // program, and the list could not be written back with it.
+    const bool damaged = std::any_of(id.begin(), id.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (!id.empty() && !damaged) ids.emplace_back(id);
     at = end + 1;
   }
   return ids;

@@ -117,6 +117,16 @@ TEST_F(FileTypesTest, NothingIsWrittenAtStartWhenNeverRegistered) {
   EXPECT_FALSE(std::filesystem::exists(places_.data_home / "applications" / std::string(DesktopFileName())));
 }
 
+TEST_F(FileTypesTest, ADamagedEntryInTheListDoesNotStopRegistering) {
+  // A list damaged by a crash or an editor: control bytes and a NUL inside the FLAC entry.
+  folder_.Write("config/mimeapps.list", std::string("[Default Applications]\naudio/flac=bro\x01ken;") +
+                                            std::string(1, '\0') + ";" + kOtherPlayer + ";\n");
+  ASSERT_TRUE(RegisterAllFileTypes(places_).done);
+  EXPECT_EQ(QueryDefault("audio/flac"), DesktopFileName());
+  ASSERT_TRUE(UnregisterAllFileTypes(places_).done);
+  EXPECT_EQ(QueryDefault("audio/flac"), kOtherPlayer);
+}
+
 TEST_F(FileTypesTest, AnUnreadableListIsReportedAndLeftAlone) {
   std::filesystem::create_directories(places_.config_home / "mimeapps.list");  // not a file
   const FileTypeOutcome outcome = RegisterAllFileTypes(places_);
