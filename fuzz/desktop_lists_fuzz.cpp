@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(IsDefaultFor(list, "audio/flac", kOurs));
   RemoveDesktopId(list, kDefaultApplicationsSection, kOurs);
   const auto after = list.Find(kDefaultApplicationsSection, "audio/flac");
-  Check(!after || after->find(kOurs) == std::string::npos);
+  // No id of ours is left (another program's id may hold ours as a part of its own).
+  Check(!after || std::ranges::count(SplitDesktopIds(*after), kOurs) == 0);
   if (before) {
     for (const std::string& id : SplitDesktopIds(*before)) {
       if (id == kOurs) continue;
