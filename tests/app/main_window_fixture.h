@@ -41,7 +41,7 @@ inline void Settle() {
 }
 
 // A created main window with its key router, fresh shell state, and every outside effect
-// captured: commands dispatched, documents opened, message boxes, pending steps, speech.
+// captured: commands dispatched, documents opened, message boxes, speech.
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
