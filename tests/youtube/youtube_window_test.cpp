@@ -26,6 +26,7 @@
 #include "support/noting_reader.h"
 #include "ui/ui_wait_loop.h"
 #include "video/mpv_library.h"
+#include "youtube/audio_cache.h"
 #include "youtube/youtube_window.h"
 #include "youtube_fixture.h"
 
@@ -192,6 +193,9 @@ TEST_F(YouTubeWindowTest, APageForAReplacedQueryIsDropped) {
 TEST_F(YouTubeWindowTest, LinksPlayAVideoOrListAPlaylist) {
   fs::create_directories(CacheDir());
   fs::copy_file(test::SourceAudio(), CacheDir() / "yt-dQw4w9WgXcQ.m4a");
+  // Its chapters are current: playing it starts no refresh of its own, whose yt-dlp run would
+  // land among the window's runs at a time of its choosing.
+  youtube::WriteMarker("dQw4w9WgXcQ");
   YouTubeWindow& window = Open();
   Query(window, "https://youtu.be/dQw4w9WgXcQ?si=x");
   EXPECT_TRUE(Rows(window).empty());
