@@ -12,9 +12,11 @@
 #include <QTimer>
 #include <functional>
 
+#include "i18n/translate.h"
 #include "playlist/navigation.h"
 #include "playlist/navigation_fixture.h"
 #include "storage/database.h"
+#include "support/dialog_walk.h"
 
 namespace kestrel {
 namespace {
@@ -100,6 +102,36 @@ TEST_F(BookmarksDialogTest, CurrentFileFirstThenAllAndNamedForScreenReaders) {
                                                     "1.wav @ 0:04", "0.wav @ 0:03"}));
     EXPECT_EQ(dialog.focusWidget(), &list);
   }));
+}
+
+TEST_F(BookmarksDialogTest, EveryControlIsNamedForScreenReadersInBothLanguages) {
+  using test::ControlSpeech;
+  struct Case {
+    const char* language;
+    std::map<std::string, ControlSpeech> controls;
+  };
+  const Case cases[] = {
+      // The unnamed one is the filter's drop-down list, named by the same label.
+      {"en",
+       {{"", {"Show:", QAccessible::List}},
+        {"id_811", {"Bookmarks", QAccessible::List}},
+        {"id_812", {"Show:", QAccessible::ComboBox}},
+        {"id_2", {"Close", QAccessible::Button}}}},
+      {"fr",
+       {{"", {"Afficher :", QAccessible::List}},
+        {"id_811", {"Signets", QAccessible::List}},
+        {"id_812", {"Afficher :", QAccessible::ComboBox}},
+        {"id_2", {"Fermer", QAccessible::Button}}}},
+  };
+  PlayItem(0, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetLanguage(c.language);
+    ASSERT_TRUE(RunDialog([&](QDialog& dialog, QListWidget&, QComboBox&) {
+      EXPECT_EQ(test::FocusableControls(dialog), c.controls);
+    }));
+  }
+  SetLanguage("en");
 }
 
 TEST_F(BookmarksDialogTest, WithNoCurrentItemItOpensOnAllBookmarks) {
