@@ -12,22 +12,14 @@
 #include "audio/mix_probe.h"
 #include "audio/support/generated_sources.h"
 #include "support/scoped_env.h"
+#include "support/wait_until.h"
 
 namespace kestrel::audio {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Waits on a condition the layer reports (never on a fixed time): false after 20 s.
-template <typename Condition>
-bool WaitUntil(Condition condition) {
-  const auto give_up = std::chrono::steady_clock::now() + 20s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
+using test::WaitUntil;
 
 Handle MakeSine(double seconds) {
   return CreateSourceStream(std::make_unique<test::SineSource>(

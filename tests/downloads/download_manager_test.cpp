@@ -17,6 +17,7 @@
 #include "net/net_test_fixture.h"
 #include "support/noting_reader.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace kestrel::test {
 namespace {
@@ -236,7 +237,7 @@ TEST_F(DownloadManagerTest, CancellingAtExitLeavesNoPartialFiles) {
   EnqueueDownloads({Planned("1.mp3", "/exit/1.mp3"), Planned("2.mp3", "/exit/2.mp3"),
                     Planned("3.mp3", "/exit/3.mp3"), Planned("4.mp3", "/exit/4.mp3")});
   for (const char* target : {"/exit/1.mp3", "/exit/2.mp3", "/exit/3.mp3"}) {
-    while (server().RequestsFor(target).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(test::WaitUntil([&] { return !server().RequestsFor(target).empty(); }));
   }
   const auto start = std::chrono::steady_clock::now();
   CancelAllDownloads();

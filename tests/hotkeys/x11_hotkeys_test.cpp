@@ -30,6 +30,7 @@
 #include "storage/ini_file.h"
 #include "storage/settings.h"
 #include "support/dialog_walk.h"
+#include "support/event_wait.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -42,16 +43,6 @@ void PressKeys(const char* keys) {
   xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
   ASSERT_TRUE(xdotool.waitForFinished(15000));
   ASSERT_EQ(xdotool.exitCode(), 0);
-}
-
-// Runs the event loop until `done` holds, at most 10 s.
-bool WaitFor(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(10000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
 }
 
 // Another X client: its own connection and a window of its own that takes the keyboard focus.
@@ -70,17 +61,14 @@ class OtherClient {
   ~OtherClient() { xcb_disconnect(connection_); }
 
   void TakeFocus() {
-    // The window must be viewable before it can take the focus.
-    for (int i = 0; i < 100; ++i) {
+    // The window must be viewable before it can take the focus: asked again until it can.
+    test::WaitPumpingEvents([this] {
       xcb_void_cookie_t cookie = xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_,
                                                              XCB_CURRENT_TIME);
-      if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
-        std::free(error);
-        QTest::qWait(20);
-        continue;
-      }
-      break;
-    }
+      xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+      std::free(error);
+      return error == nullptr;
+    });
   }
 
   bool HasFocus() {
@@ -159,22 +147,22 @@ TEST_F(X11HotkeysTest, AGrabbedCombinationRunsItsActionWhileAnotherWindowHasTheK
   RegisterHotkeys();
   OtherClient other;
   other.TakeFocus();
-  ASSERT_TRUE(WaitFor([&] { return other.HasFocus(); }));
+  ASSERT_TRUE(test::WaitPumpingEvents([&] { return other.HasFocus(); }));
 
   PressKeys("ctrl+shift+p");
-  ASSERT_TRUE(WaitFor([&] { return !commands_.empty(); })) << "the grabbed combination never arrived";
+  ASSERT_TRUE(test::WaitPumpingEvents([&] { return !commands_.empty(); })) << "the grabbed combination never arrived";
   EXPECT_EQ(commands_, (std::vector<int>{201}));  // Play/Pause
   // With NumLock on the same combination still arrives (it is grabbed under each lock).
   PressKeys("Num_Lock");
   PressKeys("ctrl+alt+Right");
-  ASSERT_TRUE(WaitFor([&] { return commands_.size() == 2; }));
+  ASSERT_TRUE(test::WaitPumpingEvents([&] { return commands_.size() == 2; }));
   EXPECT_EQ(commands_.back(), 206);  // Seek Forward
   PressKeys("Num_Lock");
   // A combination not grabbed goes to the window that has the keyboard, not to us: the grabbed
   // one pressed after it arrives alone (the server delivers key events in order).
   PressKeys("ctrl+shift+o");
   PressKeys("ctrl+shift+p");
-  ASSERT_TRUE(WaitFor([&] { return commands_.size() >= 3; }));
+  ASSERT_TRUE(test::WaitPumpingEvents([&] { return commands_.size() >= 3; }));
   EXPECT_EQ(commands_, (std::vector<int>{201, 206, 201}));
 
   // Switched off: the combination is let go, so another program can take it.

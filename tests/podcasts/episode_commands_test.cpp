@@ -11,6 +11,7 @@
 #include "podcasts/feed_report_viewer.h"
 #include "podcasts/podcast_fixture.h"
 #include "storage/settings.h"
+#include "support/wait_until.h"
 
 namespace kestrel::test {
 namespace {
@@ -57,13 +58,10 @@ class EpisodeCommandsTest : public PodcastTest {
     std::vector<fs::path> paths;
     // The manager starts three at once and keeps the rest waiting.
     const DownloadCounts counts = CurrentDownloadCounts();
-    for (int i = 0; i < 200; ++i) {
-      {
-        std::lock_guard lock(transfer_mutex_);
-        if (static_cast<int>(started_.size()) >= counts.active) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    test::WaitUntil([&] {
+      std::lock_guard lock(transfer_mutex_);
+      return static_cast<int>(started_.size()) >= counts.active;
+    });
     std::lock_guard lock(transfer_mutex_);
     for (const PlannedDownload& download : started_) paths.push_back(download.path);
     std::sort(paths.begin(), paths.end());  // the workers start in any order

@@ -21,18 +21,19 @@
 #include <string>
 #include <vector>
 
-#include "downloads/download_manager.h"
 #include "base/file_pickers.h"
 #include "base/off_ui_thread.h"
+#include "downloads/download_manager.h"
 #include "engine/chapter_store.h"
 #include "engine/pending_media_hooks.h"
-#include "podcasts/episode_commands.h"
 #include "playlist/navigation_fixture.h"
+#include "podcasts/episode_commands.h"
 #include "podcasts/feed_report_viewer.h"
 #include "podcasts/podcast_work.h"
 #include "podcasts/search_service_fixture.h"
 #include "storage/database.h"
 #include "support/dialog_walk.h"
+#include "support/event_wait.h"
 #include "ui/ui_wait_loop.h"
 
 namespace kestrel {
@@ -61,17 +62,6 @@ std::vector<int> SelectedRows(QListWidget& list) {
     if (list.item(i)->isSelected()) rows.push_back(i);
   }
   return rows;
-}
-
-// Pumps events until `done` (asked once per turn: it may take what it looks at) or about ten
-// seconds.
-bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 1000; ++i) {
-    if (done()) return true;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 // Texts queued before the window's next turn are joined into one utterance, so how they come
@@ -189,13 +179,13 @@ class PodcastsDialogTest : public test::NavigationTest {
     auto& episodes = Find<QListWidget>(dialog, "id_953");
     subscriptions.setCurrentRow(0);
     SendKey(subscriptions, Qt::Key_Return);
-    return WaitFor([&] { return episodes.count() > 0 && podcasts::PodcastWorkInFlight() == 0; });
+    return test::WaitPumpingEvents([&] { return episodes.count() > 0 && podcasts::PodcastWorkInFlight() == 0; });
   }
 
   // Pumps events until `text` has been said (alone or joined with others).
   bool WaitToHear(const std::string& text) {
     std::string heard;
-    return WaitFor([&] {
+    return test::WaitPumpingEvents([&] {
       heard += Joined(Spoken()) + ", ";
       return heard.find(text) != std::string::npos;
     });
@@ -296,7 +286,7 @@ TEST_F(PodcastsDialogTest, LoadSelectAndPlaySeveralEpisodesWithTheFirstOnesChapt
 
     // Enter plays the selection in row order, with the first one's chapters.
     SendKey(episodes, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([] { return OpenedPath() == Url("/audio/one.wav"); }));
+    ASSERT_TRUE(test::WaitPumpingEvents([] { return OpenedPath() == Url("/audio/one.wav"); }));
     EXPECT_EQ(ThePlaylist().items, (std::vector<std::string>{Url("/audio/one.wav"), Url("/audio/two.wav")}));
     EXPECT_TRUE(WaitToHear("Playing 2 episodes"));
     ASSERT_TRUE(HasChapters());
@@ -306,7 +296,7 @@ TEST_F(PodcastsDialogTest, LoadSelectAndPlaySeveralEpisodesWithTheFirstOnesChapt
 
     // A double click plays the caret episode alone, without chapters.
     emit episodes.itemDoubleClicked(episodes.item(2));
-    ASSERT_TRUE(WaitFor([] { return OpenedPath() == Url("/audio/three.wav"); }));
+    ASSERT_TRUE(test::WaitPumpingEvents([] { return OpenedPath() == Url("/audio/three.wav"); }));
     EXPECT_EQ(ThePlaylist().items, std::vector<std::string>{Url("/audio/three.wav")});
     EXPECT_FALSE(HasChapters());
   }));
@@ -351,7 +341,7 @@ TEST_F(PodcastsDialogTest, DownloadsFinishIntoTheFeedsFolderAndThenPlayFromTheFi
     episodes.setCurrentRow(2);
     SendKey(episodes, Qt::Key_Return);
     const std::string file = (folder / "Three.wav").string();
-    ASSERT_TRUE(WaitFor([&] { return OpenedPath() == file; }));
+    ASSERT_TRUE(test::WaitPumpingEvents([&] { return OpenedPath() == file; }));
     EXPECT_EQ(ThePlaylist().items, std::vector<std::string>{file});
   }));
 }
@@ -364,7 +354,7 @@ TEST_F(PodcastsDialogTest, AFeedThatFailsShowsItsReportAndTheListStaysEmpty) {
     auto& subscriptions = Find<QListWidget>(dialog, "id_952");
     subscriptions.setCurrentRow(0);
     SendKey(subscriptions, Qt::Key_F5);  // the hint line's refresh
-    ASSERT_TRUE(WaitFor([this] { return !reports_.empty(); }));
+    ASSERT_TRUE(test::WaitPumpingEvents([this] { return !reports_.empty(); }));
     EXPECT_EQ(Joined(Spoken()), "Loading episodes, Failed to load episodes");
     EXPECT_EQ(reports_[0].first, "Podcast Load Failed");
     EXPECT_NE(reports_[0].second.find("Episodes extracted (had audio URL + title): 0"), std::string::npos);
@@ -416,7 +406,7 @@ TEST_F(PodcastsDialogTest, SubscriptionKeysAndImportRefillTheList) {
     ASSERT_EQ(Rows(subscriptions), (std::vector<std::string>{"Another", "Kestrel Weekly"}));
     subscriptions.setCurrentRow(1);
     SendKey(subscriptions, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return episodes.count() == 3; }));
+    ASSERT_TRUE(test::WaitPumpingEvents([&] { return episodes.count() == 3; }));
     Spoken();
 
     SendKey(subscriptions, Qt::Key_Up, Qt::ControlModifier);
@@ -454,13 +444,13 @@ TEST_F(PodcastsDialogTest, SearchPreviewAndSubscribe) {
     auto& results = Find<QListWidget>(dialog, "id_962");
     box.setText(QStringLiteral("birds of prey"));
     SendKey(box, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return results.count() == 1; }));
+    ASSERT_TRUE(test::WaitPumpingEvents([&] { return results.count() == 1; }));
     EXPECT_EQ(Rows(results), std::vector<std::string>{"Birds of Prey - Falconers"});
     EXPECT_EQ(dialog.focusWidget(), &results);
     EXPECT_TRUE(WaitToHear("Searching, 1 results"));
 
     SendKey(results, Qt::Key_Return);  // preview
-    ASSERT_TRUE(WaitFor([] { return OpenedPath() == Url("/audio/found.wav"); }));
+    ASSERT_TRUE(test::WaitPumpingEvents([] { return OpenedPath() == Url("/audio/found.wav"); }));
 
     Find<QPushButton>(dialog, "id_963").click();
     EXPECT_TRUE(WaitToHear("Subscribed"));
@@ -476,11 +466,11 @@ TEST_F(PodcastsDialogTest, AnEpisodeResumesWhereItWasLeft) {
 
   audio::SetNullDeviceStepped();  // the clock stands still: nothing is played through meanwhile
   podcasts::PlayEpisodes({{"Long", "", url, "", ""}}, true);
-  ASSERT_TRUE(WaitFor([&] { return OpenedPath() == url; }));
+  ASSERT_TRUE(test::WaitPumpingEvents([&] { return OpenedPath() == url; }));
   // Where the download had already reached the place, the episode opened there; otherwise the
   // download's end (message 1026) takes it there, and until the bytes are in it keeps waiting.
   const audio::Handle meta = ThePlayerState().meta_channel;
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(test::WaitPumpingEvents([&] {
     ResumeAfterDownload(meta);
     return Position() >= 39.0;
   }));

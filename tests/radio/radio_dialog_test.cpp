@@ -31,6 +31,7 @@
 #include "radio/station_dialog.h"
 #include "storage/database.h"
 #include "support/dialog_walk.h"
+#include "support/event_wait.h"
 #include "ui/ui_wait_loop.h"
 
 namespace kestrel {
@@ -62,15 +63,6 @@ void WhenMenuOpens(std::function<void(QMenu&)> act, int tries = 200) {
       WhenMenuOpens(act, tries - 1);
     }
   });
-}
-
-// Pumps events until `done` or about five seconds.
-bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 500 && !done(); ++i) {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
 }
 
 // What was said since the last call, as one text: texts queued before the window's next turn
@@ -257,7 +249,7 @@ TEST_F(RadioDialogTest, SearchFindsStationsAndTheCountryFollowsTheProvider) {
     auto& results = Find<QListWidget>(dialog, "id_857");
     auto& country = Find<QComboBox>(dialog, "id_864");
     // The countries arrive from their own thread.
-    EXPECT_TRUE(WaitFor([&] { return country.count() == 3; }));
+    EXPECT_TRUE(test::WaitPumpingEvents([&] { return country.count() == 3; }));
     EXPECT_EQ(country.itemText(1).toStdString(), "Germany");
 
     SearchFor(dialog, "RadioBrowser", "klassik", "Atlantis");  // a country not in the list is sent
@@ -307,7 +299,7 @@ TEST_F(RadioDialogTest, ANewerSearchReplacesOneStillRunningAndEscapeCallsOff) {
     EXPECT_EQ(Rows(results), (std::vector<std::string>{"Fast FM (Chile) [96k]"}));
     EXPECT_EQ(JoinSpoken(Spoken()), "Searching, Searching, Found 1 stations");
     // The slow answer, arriving later, is dropped.
-    EXPECT_TRUE(WaitFor([&] { return *slow_answers == 1; }));
+    EXPECT_TRUE(test::WaitPumpingEvents([&] { return *slow_answers == 1; }));
     QApplication::processEvents();
     EXPECT_EQ(Rows(results), (std::vector<std::string>{"Fast FM (Chile) [96k]"}));
 
@@ -321,7 +313,7 @@ TEST_F(RadioDialogTest, ANewerSearchReplacesOneStillRunningAndEscapeCallsOff) {
     EXPECT_FALSE(dialog.isVisible());
   }));
   // The search called off runs on to its end alone; the process must not end under its transfer.
-  EXPECT_TRUE(WaitFor([&] { return *slow_answers == 2; }));
+  EXPECT_TRUE(test::WaitPumpingEvents([&] { return *slow_answers == 2; }));
   EXPECT_TRUE(WaitForNetworkWork(std::chrono::seconds(20)));
 }
 

@@ -28,6 +28,7 @@
 #include "player/player_state.h"
 #include "player/playlist.h"
 #include "storage/effect_parameter_rows.h"
+#include "support/wait_until.h"
 #include "tempo/current_tempo_processor.h"
 
 extern char** environ;
@@ -56,12 +57,8 @@ Decoded Decode(const fs::path& file, const fs::path& scratch) {
 
 // Waits until the stream no longer plays.
 bool WaitUntilStopped(audio::Handle stream) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (audio::IsActive(stream) != audio::ActiveState::kStopped) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return test::WaitUntil([stream] { return audio::IsActive(stream) == audio::ActiveState::kStopped; },
+                         std::chrono::seconds(30));
 }
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {

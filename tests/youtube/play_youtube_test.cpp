@@ -19,12 +19,13 @@
 #include "engine/transport.h"
 #include "engine/youtube_hand_off.h"
 #include "i18n/translate.h"
+#include "net/fixture_http_server.h"
 #include "player/player_state.h"
 #include "player/playlist.h"
 #include "speech/speech.h"
 #include "support/noting_reader.h"
+#include "support/wait_until.h"
 #include "ui/ui_wait_loop.h"
-#include "net/fixture_http_server.h"
 #include "video/mpv_library.h"
 #include "video/video_engine.h"
 #include "youtube/audio_cache.h"
@@ -117,7 +118,7 @@ TEST_F(PlayYouTubeTest, ACachedIdPlaysFromTheCacheAndFetchesItsChaptersOnce) {
   EXPECT_TRUE(Plays());
   EXPECT_EQ(TakeSpoken(), std::vector<std::string>{"Playing from cache"});
   EXPECT_TRUE(ThePlaylist().items.empty()) << "the playlist is not touched";
-  while (DownloadRunning("cached1")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(test::WaitUntil([] { return !DownloadRunning("cached1"); }));
   ASSERT_EQ(Runs().size(), 1u);
   EXPECT_EQ(Runs()[0][7], "--no-overwrites");  // the chapter refresh
   EXPECT_TRUE(fs::exists(CacheDir() / "yt-cached1.refresh.m4a"));
@@ -269,15 +270,6 @@ class HybridTest : public PlayYouTubeTest {
     cached_.erase(cached_.begin());
     return id;
   }
-  template <typename Condition>
-  static bool WaitFor(Condition condition) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
 
   test::FixtureHttpServer server_;
   std::string stream_url_;
@@ -292,14 +284,14 @@ TEST_F(HybridTest, StreamsAtOnceThenContinuesInTheCachedFileFromTheSamePlace) {
   EXPECT_EQ(TakeSpoken(), std::vector<std::string>{"Streaming, effects will activate shortly"});
   EXPECT_EQ(ThePlayerState().source_kind, SourceKind::kVideo);
   EXPECT_FALSE(ThePlayerState().video_loaded) << "audio only: no picture is shown";
-  ASSERT_TRUE(WaitFor([] { return video::PositionSeconds() > 1.5; })) << "the stream never played";
+  ASSERT_TRUE(test::WaitUntil([] { return video::PositionSeconds() > 1.5; }, std::chrono::seconds(60))) << "the stream never played";
   EXPECT_TRUE(DownloadRunning("hybrid0001"));
   // Playing it again while its download runs starts no second download on the same file.
   ASSERT_TRUE(PlayYouTube("hybrid0001"));
   TakeSpoken();
-  ASSERT_TRUE(WaitFor([] { return video::PositionSeconds() > 1.5; }));
+  ASSERT_TRUE(test::WaitUntil([] { return video::PositionSeconds() > 1.5; }, std::chrono::seconds(60)));
   Pause();  // the user pauses the stream: the cached file takes over paused
-  ASSERT_TRUE(WaitFor([] { return video::IsPaused(); }));
+  ASSERT_TRUE(test::WaitUntil([] { return video::IsPaused(); }, std::chrono::seconds(60)));
   { std::ofstream touch(gate_); }
   const std::optional<std::string> id = WaitForCachedMessage();
   ASSERT_TRUE(id);

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "support/wait_until.h"
 #include "youtube/audio_cache.h"
 #include "youtube/youtube_search.h"
 #include "youtube_fixture.h"
@@ -49,7 +50,7 @@ TEST_F(YtdlpUseTest, TheChapterRefreshWritesAPendingFileThatTheNextPlaySwapsIn) 
   StartChapterRefresh("abc");
   StartChapterRefresh("abc");  // one runs already: no second download on the same file
   { std::ofstream(home_.path() / "gate"); }
-  while (DownloadRunning("abc")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(test::WaitUntil([] { return !DownloadRunning("abc"); }));
   const std::vector<Words> runs = Runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0], (Words{"-f", kAudioFormat, "--no-playlist", "--no-progress", "--no-warnings", "--quiet",
@@ -86,7 +87,7 @@ TEST_F(YtdlpUseTest, ConcurrentRequestsForOneIdStartOneDownload) {
   test::ScopedEnv gate("FAKE_YTDLP_GATE", (home_.path() / "gate").c_str());
   std::optional<fs::path> first;
   std::thread worker([&] { first = EnsureCached("same1"); });
-  while (!DownloadRunning("same1")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(test::WaitUntil([] { return DownloadRunning("same1"); }));
   std::optional<fs::path> second;
   std::thread waiter([&] { second = EnsureCached("same1"); });
   { std::ofstream(home_.path() / "gate"); }
