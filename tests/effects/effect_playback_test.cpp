@@ -6,7 +6,6 @@
 
 #include "audio/audio.h"
 #include "audio/ffmpeg_fixtures.h"
-#include "audio/support/null_output_fixture.h"
 #include "effects/effect_chain.h"
 #include "effects/effect_cycling.h"
 #include "effects/effect_parameter_table.h"
@@ -18,6 +17,8 @@
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"
 
+#include "played_file_fixture.h"
+
 // The keys heard: a sine file opened on the null device, the keys pressed while it is paused, then
 // the whole file played again from the start into a fresh recording of the mix.
 namespace kestrel {
@@ -26,56 +27,19 @@ namespace {
 constexpr double kSeconds = 2.0;
 constexpr double kHz = 440.0;
 
-class EffectPlaybackTest : public test::NullOutputTest {
+class EffectPlaybackTest : public test::PlayedFileTest {
  protected:
   void SetUp() override {
-    NullOutputTest::SetUp();
-    TheSettings() = Settings{};
-    ThePlayerState() = PlayerState{};
-    ThePlaylist() = Playlist{};
-    InitEffectParameterDefaults();
+    PlayedFileTest::SetUp();
     file_ = (temp_.path() / "sine.wav").string();
     ASSERT_TRUE(test::RunFfmpeg({"-f", "lavfi", "-i",
                                  "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2",
                                  file_}));
   }
 
-  void TearDown() override {
-    CloseMedia();
-    NullOutputTest::TearDown();
-  }
-
-  // Opens the file and pauses it at once, so keys act on a channel that exists. The device runs
-  // in real time meanwhile: as fast as it goes, a loaded machine could play the whole file before
-  // the pause.
-  void OpenPaused() {
-    audio::SetNullDeviceSpeed(1);
-    ASSERT_TRUE(OpenMedia(file_));
-    output_ = ThePlayerState().output_stream;
-    ASSERT_NE(output_, 0u);
-    ASSERT_TRUE(audio::Pause(output_));
-    audio::SetNullDeviceSpeed(0);
-  }
-
-  // Plays the open file from its start to its end and returns what the device played. The seek
-  // drops whatever was mixed before the keys were pressed.
-  test::WavContents PlayWholeFile() {
-    GetTempoProcessor().SetPositionSeconds(0);
-    recording_ = temp_.path() / ("mix" + std::to_string(++recordings_) + ".wav");
-    EXPECT_TRUE(audio::SetNullDeviceRecording(recording_.string()));
-    EXPECT_TRUE(audio::Play(output_, false));
-    EXPECT_TRUE(WaitUntilStopped(output_));
-    return TakeRecording();
-  }
-
   static void Press(void (*key)(int), int direction, int times) {
     for (int i = 0; i < times; ++i) key(direction);
   }
-
-  std::string file_;
-  audio::Handle output_ = 0;
-  int recordings_ = 0;
-  test::SpokenTexts spoken_;
 };
 
 struct Heard {

@@ -5,7 +5,6 @@
 
 #include "audio/audio.h"
 #include "audio/ffmpeg_fixtures.h"
-#include "audio/support/null_output_fixture.h"
 #include "base/message_box.h"
 #include "effects/loaded_impulse_response.h"
 #include "effects/effect_chain.h"
@@ -17,19 +16,17 @@
 #include "storage/settings.h"
 #include "tempo/current_tempo_processor.h"
 
+#include "played_file_fixture.h"
+
 // The convolution reverb and 3D audio switched on with their keys while a file plays on the null
 // device, heard in the recorded mix.
 namespace kestrel {
 namespace {
 
-class SpatialChainTest : public test::NullOutputTest {
+class SpatialChainTest : public test::PlayedFileTest {
  protected:
   void SetUp() override {
-    NullOutputTest::SetUp();
-    TheSettings() = Settings{};
-    ThePlayerState() = PlayerState{};
-    ThePlaylist() = Playlist{};
-    InitEffectParameterDefaults();
+    PlayedFileTest::SetUp();
     UnloadImpulseResponseForTesting();
     SetMessageBoxHandlerForTesting([this](const MessageBoxRequest& request) {
       boxes_.push_back(request);
@@ -42,35 +39,13 @@ class SpatialChainTest : public test::NullOutputTest {
   }
 
   void TearDown() override {
-    CloseMedia();
+    CloseMedia();  // before the response it may convolve with goes
     SetMessageBoxHandlerForTesting(nullptr);
     UnloadImpulseResponseForTesting();
-    NullOutputTest::TearDown();
+    PlayedFileTest::TearDown();
   }
 
-  void OpenPaused() {
-    audio::SetNullDeviceSpeed(1);
-    ASSERT_TRUE(OpenMedia(file_));
-    output_ = ThePlayerState().output_stream;
-    ASSERT_NE(output_, 0u);
-    ASSERT_TRUE(audio::Pause(output_));
-    audio::SetNullDeviceSpeed(0);
-  }
-
-  test::WavContents PlayWholeFile() {
-    GetTempoProcessor().SetPositionSeconds(0);
-    recording_ = temp_.path() / ("mix" + std::to_string(++recordings_) + ".wav");
-    EXPECT_TRUE(audio::SetNullDeviceRecording(recording_.string()));
-    EXPECT_TRUE(audio::Play(output_, false));
-    EXPECT_TRUE(WaitUntilStopped(output_));
-    return TakeRecording();
-  }
-
-  std::string file_;
-  audio::Handle output_ = 0;
-  int recordings_ = 0;
   std::vector<MessageBoxRequest> boxes_;
-  test::SpokenTexts spoken_;
 };
 
 TEST_F(SpatialChainTest, ThreeDAudioPutsTheLeftChannelOnTheLeftAndItsKeySaysSo) {
