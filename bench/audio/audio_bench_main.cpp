@@ -124,13 +124,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   return options->rounds >= 1;
 }
 
-std::string LoadAverage() {
-  std::ifstream file("/proc/loadavg");
-  std::string one, five, fifteen;
-  file >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 std::vector<std::string> FfmpegDecode(const BenchInput& input) {
   return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
           "-threads", "1", "-i", input.file.string(), "-f", "null", "-"};

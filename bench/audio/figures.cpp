@@ -1,9 +1,25 @@
 #include "audio/figures.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 
 namespace kestrel::bench {
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;

@@ -12,6 +12,13 @@ double Median(std::vector<double> values);
 // empty.
 double Percentile(std::vector<double> values, double share);
 
+// CPU seconds this thread has used: on a loaded machine a wall time is mostly waiting for a core,
+// so the CPU time is shown beside it.
+double ThreadCpuSeconds();
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them: printed
+// with every figure, which it explains.
+std::string LoadAverage();
+
 // The number with `decimals` places, locale-free.
 std::string Fixed(double value, int decimals);
 

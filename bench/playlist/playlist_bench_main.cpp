@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using kestrel::bench::Fixed;
 using kestrel::bench::Median;
+using kestrel::bench::ThreadCpuSeconds;
 
 constexpr int kTopFolders = 20;
 constexpr int kSubFolders = 20;     // 20 x 20 = 400 folders holding files
@@ -71,14 +72,6 @@ bool MakeM3u(const fs::path& list) {
     }
   }
   return static_cast<bool>(out);
-}
-
-// CPU seconds this thread has used: on a loaded machine the wall time of a reading is mostly
-// waiting for a core, so its CPU time is shown beside it.
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 double SecondsOf(const std::function<void()>& work) {

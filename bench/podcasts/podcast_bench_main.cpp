@@ -71,12 +71,6 @@ std::string MakeFeed(int episodes, std::size_t target_bytes) {
   return feed;
 }
 
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // Wall and CPU seconds of reading the feed as FetchFeed does after the transfer.
 std::pair<double, double> TimeKestrelFeed(const std::string& bytes, std::size_t* episodes) {
   const double cpu_start = ThreadCpuSeconds();

@@ -46,12 +46,6 @@ struct Audio {
   std::int64_t frames() const { return static_cast<std::int64_t>(samples.size()) / kChannels; }
 };
 
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 double WallSeconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
