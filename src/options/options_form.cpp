@@ -16,7 +16,9 @@
 #include "player/player_state.h"
 #include "recording/recording_name.h"
 #include "storage/seek_unit_rows.h"
+#include "storage/ini_values.h"
 #include "storage/settings.h"
+#include "storage/settings_table.h"
 
 namespace kestrel {
 namespace {
@@ -93,11 +95,6 @@ constexpr ListBinding kListsAsStored[] = {
     {615, &Settings::signalsmith_preset},
 };
 
-// Longest texts stored from the edit fields.
-constexpr std::size_t kApiKeyLength = 511;
-constexpr std::size_t kRecordingTextLength = 511;
-constexpr std::size_t kPathLength = 259;
-constexpr std::size_t kHrtfPathLength = 1023;  // the settings row's own limit
 
 constexpr int kMp3Format = 1;
 constexpr int kOggFormat = 2;
@@ -116,14 +113,9 @@ std::optional<int> ChosenValue(const OptionsForm& form, int id) {
   return list ? ValueOfItem(*list, form.Choice(id)) : std::nullopt;
 }
 
-// Cuts a text to at most `length` characters (UTF-8 code points), as the stored keys are read.
-std::string Limited(const std::string& text, std::size_t length) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (characters++ == length) return text.substr(0, i);
-  }
-  return text;
+// The text of edit field `id`, cut as the settings file keeps `field`.
+std::string StoredText(const OptionsForm& form, int id, std::string Settings::*field) {
+  return CutToCharacters(form.Text(id), StoredTextLength(field));
 }
 
 void StoreIntField(const OptionsForm& form, const IntField& field, Settings& settings) {
@@ -152,7 +144,7 @@ void StepPlaybackSwitches(const OptionsForm& form, Settings& s, OkContext& conte
 
 void StepRewindAndDownloads(const OptionsForm& form, Settings& s, OkContext&) {
   s.rewind_on_pause_ms = ReadWholeUnsigned(form.Text(opt::kRewindOnPause)).value_or(0);
-  s.downloads_path = Limited(form.Text(opt::kDownloadsPath), kPathLength);
+  s.downloads_path = StoredText(form, opt::kDownloadsPath, &Settings::downloads_path);
   s.organize_by_feed = form.Checked(982);
 }
 
@@ -212,7 +204,7 @@ void StepReverb(const OptionsForm& form, Settings&, OkContext&) {
 
 void StepDspEffects(const OptionsForm& form, Settings& s, OkContext&) {
   // Stored first: 3D audio switched on here reads its measurements from this file.
-  s.hrtf_file = Limited(form.Text(opt::kHrtfFile), kHrtfPathLength);
+  s.hrtf_file = StoredText(form, opt::kHrtfFile, &Settings::hrtf_file);
   for (int effect : {kEchoEffect, kEqEffect, kCompressorEffect, kStereoWidthEffect,
                      kCenterCancelEffect, kConvolutionEffect, kSpatialEffect}) {
     SetDspEffectEnabled(effect, form.Checked(kDspEffectBoxes[effect]));
@@ -253,14 +245,14 @@ void StepLegacyVolume(const OptionsForm& form, Settings& s, OkContext&) {
 }
 
 void StepYouTube(const OptionsForm& form, Settings& s, OkContext&) {
-  s.api_key = Limited(form.Text(opt::kApiKey), kApiKeyLength);
+  s.api_key = StoredText(form, opt::kApiKey, &Settings::api_key);
   s.clear_cache_on_exit = form.Checked(763);
   if (const auto limit = ReadWholeUnsigned(form.Text(opt::kCacheLimit))) s.cache_limit_mb = *limit;
 }
 
 void StepRecording(const OptionsForm& form, Settings& s, OkContext&) {
-  s.recording_path = Limited(form.Text(opt::kRecordingPath), kRecordingTextLength);
-  s.recording_template = Limited(form.Text(opt::kRecordingTemplate), kRecordingTextLength);
+  s.recording_path = StoredText(form, opt::kRecordingPath, &Settings::recording_path);
+  s.recording_template = StoredText(form, opt::kRecordingTemplate, &Settings::recording_template);
   if (const auto format = ChosenValue(form, opt::kRecordingFormat)) s.recording_format = *format;
   if (const auto bitrate = ChosenValue(form, opt::kRecordingBitrate)) s.recording_bitrate = *bitrate;
 }
@@ -286,7 +278,7 @@ void StepSignalsmith(const OptionsForm& form, Settings& s, OkContext&) {
 }
 
 void StepMidi(const OptionsForm& form, Settings& s, OkContext&) {
-  s.sound_font = Limited(form.Text(opt::kSoundFont), kPathLength);
+  s.sound_font = StoredText(form, opt::kSoundFont, &Settings::sound_font);
   StoreIntField(form, kMaxVoicesField, s);
   s.sinc_interp = form.Checked(623);
 }

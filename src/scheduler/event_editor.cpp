@@ -22,6 +22,7 @@
 #include "playlist/open_commands.h"
 #include "scheduler/scheduler.h"
 #include "storage/database.h"
+#include "storage/ini_values.h"
 #include "ui/ok_cancel_buttons.h"
 #include "ui/relabel.h"
 
@@ -35,7 +36,6 @@ constexpr const char* kRepeatTexts[] = {"Once", "Daily", "Weekly", "Weekdays", "
 constexpr const char* kStopTexts[] = {"Both", "Playback only", "Recording only"};
 
 constexpr int kNameLength = 256;
-constexpr int kPathLength = 4095;  // the longest path this system takes
 constexpr int kSecondsPerHour = 3600;
 
 QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
@@ -93,7 +93,7 @@ EventEditor::EventEditor(QWidget* owner, std::optional<ScheduledEvent> editing)
   source_ = ChoiceBox(this, "id_883", kSourceTexts);
   file_ = new QLineEdit(this);
   file_->setObjectName(QStringLiteral("id_884"));
-  file_->setMaxLength(kPathLength);
+  file_->setMaxLength(static_cast<int>(kLongestStoredPath));
   browse_ = new QPushButton(QStringLiteral("..."), this);
   browse_->setObjectName(QStringLiteral("id_885"));
   browse_->setAutoDefault(false);

@@ -27,4 +27,8 @@ std::string FormatInt(long long value);
 // that starts no valid character counts as one character).
 std::string CutToCharacters(std::string_view text, std::size_t max_chars);
 
+// The longest path this system takes (PATH_MAX less its terminating zero): how many characters of
+// a stored path are kept, so that no path the user can open is cut on its way to the file.
+inline constexpr std::size_t kLongestStoredPath = 4095;
+
 }  // namespace kestrel

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kSection = "RecentFiles";
 constexpr std::string_view kPrefix = "File";
-constexpr std::size_t kLongestPath = 259;
 
 }  // namespace
 
@@ -22,7 +21,7 @@ std::vector<std::string> ReadRecentFiles(const IniDocument& document) {
   // Cut once the path is whole again: a file URL is longer than the path it stands for.
   for (NumberedValue& entry : ReadNumberedValues(document, kSection, kPrefix, kMaxRecentFiles,
                                                  std::string::npos)) {
-    if (!entry.value.empty()) files.push_back(CutToCharacters(ItemFromLine(entry.value), kLongestPath));
+    if (!entry.value.empty()) files.push_back(CutToCharacters(ItemFromLine(entry.value), kLongestStoredPath));
   }
   return files;
 }

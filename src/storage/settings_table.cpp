@@ -7,6 +7,7 @@
 
 #include "i18n/translate.h"
 #include "storage/effect_parameter_rows.h"
+#include "storage/ini_values.h"
 #include "storage/seek_unit_rows.h"
 
 namespace kestrel {
@@ -172,19 +173,19 @@ constexpr SettingRow<S> kRowsAfterMovement[] = {
     BoolRow("Speech", "YTHybrid", &S::yt_hybrid, true),
 
     // [Recording], [Downloads], [MIDI], [Video], [YouTube]
-    TextRow("Recording", "Path", &S::recording_path, 511),
+    TextRow("Recording", "Path", &S::recording_path, kLongestStoredPath),
     TextRow("Recording", "Template", &S::recording_template, 511, "%Y-%m-%d_%H-%M-%S"),
     IntRow("Recording", "Format", &S::recording_format, 0, ClampTo(0, 3)),
     IntRow("Recording", "Bitrate", &S::recording_bitrate, 192),
-    TextRow("Downloads", "Path", &S::downloads_path, 511),
+    TextRow("Downloads", "Path", &S::downloads_path, kLongestStoredPath),
     BoolRow("Downloads", "OrganizeByFeed", &S::organize_by_feed, false),
-    TextRow("MIDI", "SoundFont", &S::sound_font, 259),
+    TextRow("MIDI", "SoundFont", &S::sound_font, kLongestStoredPath),
     IntRow("MIDI", "MaxVoices", &S::max_voices, 128, ClampTo(1, 1000)),
     BoolRow("MIDI", "SincInterp", &S::sinc_interp, false),
     BoolRow("Video", "HardwareDecoding", &S::hardware_decoding, true),
     TextRow("Video", "VideoOutput", &S::video_output, 63, "gpu"),
     // Read only to be replaced: LoadSettings locates yt-dlp afresh and saves the path in use.
-    TextRow("YouTube", "YtdlpPath", &S::ytdlp_path, 511),
+    TextRow("YouTube", "YtdlpPath", &S::ytdlp_path, kLongestStoredPath),
     TextRow("YouTube", "ApiKey", &S::api_key, 511),
     BoolRow("YouTube", "VideoMode", &S::video_mode, false),
     BoolRow("YouTube", "ClearCacheOnExit", &S::clear_cache_on_exit, false),
@@ -207,8 +208,8 @@ constexpr SettingRow<S> kDspEffectRows[] = {
     BoolRow("DSPEffects", "CenterCancel", &S::dsp_center_cancel, false),
     BoolRow("DSPEffects", "Convolution", &S::dsp_convolution, false),
     BoolRow("DSPEffects", "SpatialAudio", &S::dsp_spatial_audio, false),
-    TextRow("DSPEffects", "ConvolutionIR", &S::convolution_ir, 259),
-    TextRow("DSPEffects", "HrtfFile", &S::hrtf_file, 1023),
+    TextRow("DSPEffects", "ConvolutionIR", &S::convolution_ir, kLongestStoredPath),
+    TextRow("DSPEffects", "HrtfFile", &S::hrtf_file, kLongestStoredPath),
 };
 
 // [DSPEffects], then [DSPParams]: one key per effect parameter after the four stream effects,
@@ -227,6 +228,16 @@ constexpr auto kEffectSettingsRows =
 std::span<const SettingRow<Settings>> SettingsTable() { return kSettingsRows; }
 
 std::span<const SettingRow<Settings>> EffectSettingsTable() { return kEffectSettingsRows; }
+
+std::size_t StoredTextLength(std::string Settings::*field) {
+  for (const auto table : {SettingsTable(), EffectSettingsTable()}) {
+    for (const SettingRow<Settings>& row : table) {
+      const auto* text = std::get_if<std::string Settings::*>(&row.field);
+      if (text && *text == field) return row.rule.max_length;
+    }
+  }
+  return 0;
+}
 
 EffectValues DefaultEffectValues() {
   EffectValues values;

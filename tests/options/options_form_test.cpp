@@ -168,6 +168,34 @@ TEST_F(OptionsFormTest, OkStoresNumberFieldsOnlyWithinTheirRanges) {
   }
 }
 
+TEST_F(OptionsFormTest, OkKeepsTextFieldsAsLongAsTheSettingsFileKeepsThem) {
+  // A deep folder on this system is longer than the 259 characters of a Windows path: it must
+  // come through OK whole, and only text past what the file keeps is cut.
+  const std::string deep = "/home/user/" + std::string(400, 'd') + "/\xC3\xA9t\xC3\xA9";
+  const std::string endless(5000, 'x');
+  struct Case {
+    int id;
+    std::string text;
+    std::string Settings::*field;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {opt::kDownloadsPath, deep, &Settings::downloads_path, deep},
+      {opt::kSoundFont, deep + ".sf2", &Settings::sound_font, deep + ".sf2"},
+      {opt::kRecordingPath, deep, &Settings::recording_path, deep},
+      {opt::kHrtfFile, deep + ".sofa", &Settings::hrtf_file, deep + ".sofa"},
+      {opt::kHrtfFile, endless, &Settings::hrtf_file, endless.substr(0, 4095)},
+      {opt::kApiKey, endless, &Settings::api_key, endless.substr(0, 511)},
+  };
+  for (const Case& c : cases) {
+    LoadIni("");
+    OptionsForm form = OpenOptionsForm();
+    form.texts[c.id] = c.text;
+    ASSERT_TRUE(ApplyOptionsForm(form)) << c.id;
+    EXPECT_EQ(TheSettings().*c.field, c.expected) << c.id;
+  }
+}
+
 TEST_F(OptionsFormTest, OkMovesTheCurrentSeekUnitAndEffectOnlyWhenTheirSwitchWentOff) {
   struct Case {
     const char* what;

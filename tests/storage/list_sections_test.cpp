@@ -69,10 +69,12 @@ TEST(RecentFiles, WritingKeepsTenWritableEntriesNumberedWithoutGaps) {
 }
 
 TEST(RecentFiles, LongPathsAreCutWhenRead) {
-  const std::string long_path = "/" + std::string(300, 'a');
+  // A deep path is kept whole up to the longest path this system takes.
+  const std::string deep_path = "/" + std::string(3000, 'a');
+  const std::string long_path = "/" + std::string(5000, 'a');
   IniDocument document;
-  ASSERT_TRUE(WriteRecentFiles(document, {long_path}));
-  EXPECT_EQ(ReadRecentFiles(document), Strings{long_path.substr(0, 259)});
+  ASSERT_TRUE(WriteRecentFiles(document, {deep_path, long_path}));
+  EXPECT_EQ(ReadRecentFiles(document), (Strings{deep_path, long_path.substr(0, 4095)}));
 }
 
 // ---- Hotkeys.

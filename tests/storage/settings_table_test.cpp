@@ -204,13 +204,15 @@ TEST(SettingsTable, LongTextsAreCutToTheirLengthInCharacters) {
     const char* key;
     std::size_t length;
   } cases[] = {
-      {"Playback", "DeviceName", 255}, {"Recording", "Path", 511},  {"Recording", "Template", 511},
-      {"Downloads", "Path", 511},      {"MIDI", "SoundFont", 259},  {"Video", "VideoOutput", 63},
-      {"YouTube", "YtdlpPath", 511},   {"YouTube", "ApiKey", 511},  {"DSPEffects", "ConvolutionIR", 259},
-      {"DSPEffects", "HrtfFile", 1023},
+      {"Playback", "DeviceName", 255},  {"Recording", "Template", 511}, {"Video", "VideoOutput", 63},
+      {"YouTube", "ApiKey", 511},
+      // Paths keep as much as this system's longest path.
+      {"Recording", "Path", 4095},      {"Downloads", "Path", 4095},     {"MIDI", "SoundFont", 4095},
+      {"YouTube", "YtdlpPath", 4095},   {"DSPEffects", "ConvolutionIR", 4095},
+      {"DSPEffects", "HrtfFile", 4095},
   };
   std::string accented;
-  for (int i = 0; i < 600; ++i) accented += "\xC3\xA9";  // é, two bytes each
+  for (int i = 0; i < 5000; ++i) accented += "\xC3\xA9";  // é, two bytes each
   for (const Case& c : cases) {
     const Settings loaded = LoadedFrom("[" + std::string(c.section) + "]\n" + c.key + "=" + accented + "\n");
     EXPECT_EQ(Form(loaded, c.section, c.key), accented.substr(0, 2 * c.length)) << c.key;
