@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <utility>
+#include <vector>
+
+#include "audio/bench_inputs.h"
 
 namespace kestrel::bench {
 namespace {
@@ -68,6 +74,25 @@ void IcyStation::Serve(test::FixtureConnection& connection) const {
     if (due > paced && !connection.Send(body.Next(due - paced))) return;
     paced = due;
   }
+}
+
+std::unique_ptr<IcyStation> StartToneStation(const std::filesystem::path& cache) {
+  constexpr int kBitrateKbps = 128;
+  constexpr std::size_t kBurstBytes = 64 * 1024;  // Icecast's usual burst-on-connect
+  const std::filesystem::path mp3 = cache / "station-128k.mp3";
+  if (!std::filesystem::exists(mp3)) {
+    std::vector<std::string> arguments = ToneSignalInput(120);
+    arguments.insert(arguments.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
+    if (!RunFfmpegTo(arguments, mp3)) return nullptr;
+  }
+  std::ifstream in(mp3, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto station = std::make_unique<IcyStation>(std::move(bytes), kBitrateKbps, kBurstBytes);
+  if (!station->ok()) {
+    std::cerr << "the station did not start\n";
+    return nullptr;
+  }
+  return station;
 }
 
 }  // namespace kestrel::bench

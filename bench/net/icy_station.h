@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "net/fixture_http_server.h"
@@ -27,5 +29,10 @@ class IcyStation {
   const std::size_t burst_bytes_;
   test::FixtureHttpServer server_;
 };
+
+// The benchmarks' station: two minutes of tone as a 128 kb/s MP3, made once into `cache`, sent
+// with Icecast's usual 64 KiB burst. Null, having said why on stderr, when the MP3 cannot be
+// made or the server cannot listen.
+std::unique_ptr<IcyStation> StartToneStation(const std::filesystem::path& cache);
 
 }  // namespace kestrel::bench

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBitrateKbps = 128;
-constexpr std::size_t kBurstBytes = 64 * 1024;  // Icecast's usual burst-on-connect
 constexpr double kTargetRatio = 0.8;
 
 int Main(int argc, char** argv) {
@@ -46,19 +45,9 @@ int Main(int argc, char** argv) {
     return 2;
   }
   fs::create_directories(cache);
-  const fs::path mp3 = cache / "station-128k.mp3";
-  if (!fs::exists(mp3)) {
-    std::vector<std::string> arguments = ToneSignalInput(120);
-    arguments.insert(arguments.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
-    if (!RunFfmpegTo(arguments, mp3)) return 2;
-  }
-  std::ifstream in(mp3, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  IcyStation station(bytes, kBitrateKbps, kBurstBytes);
-  if (!station.ok()) {
-    std::cerr << "the station did not start\n";
-    return 2;
-  }
+  const std::unique_ptr<IcyStation> tone_station = StartToneStation(cache);
+  if (!tone_station) return 2;
+  const IcyStation& station = *tone_station;
   // One untimed start of each, so neither pays for a cold cache of its libraries.
   StartKestrel(kestrel, station.url());
   StartMpv(station.url());

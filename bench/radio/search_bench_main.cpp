@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,8 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBitrateKbps = 128;
-constexpr std::size_t kBurstBytes = 64 * 1024;  // Icecast's usual burst-on-connect
 constexpr auto kPatience = std::chrono::seconds(15);
 constexpr const char* kMpvMarker = "starting audio playback";
 
@@ -152,19 +151,9 @@ int Main(int argc, char** argv) {
     if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
   }
   fs::create_directories(cache);
-  const fs::path mp3 = cache / "station-128k.mp3";
-  if (!fs::exists(mp3)) {
-    std::vector<std::string> arguments = ToneSignalInput(120);
-    arguments.insert(arguments.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
-    if (!RunFfmpegTo(arguments, mp3)) return 2;
-  }
-  std::ifstream in(mp3, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  IcyStation station(bytes, kBitrateKbps, kBurstBytes);
-  if (!station.ok()) {
-    std::cerr << "the station did not start\n";
-    return 2;
-  }
+  const std::unique_ptr<IcyStation> tone_station = StartToneStation(cache);
+  if (!tone_station) return 2;
+  const IcyStation& station = *tone_station;
   // The directory's answer pointed at a playlist on another host naming the station.
   test::FixtureHttpServer playlists;
   playlists.Serve("/station.m3u", test::HttpResponse(200, "#EXTM3U\r\n#EXTINF:-1,Bench FM\r\n" + station.url() + "\r\n",
