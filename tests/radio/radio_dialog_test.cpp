@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,35 @@ TEST_F(RadioDialogTest, EveryControlIsNamedInEnglishAndFrench) {
       EXPECT_EQ(Find<QComboBox>(dialog, "id_864").itemText(0).toStdString(),
                 std::string(language.code) == "fr" ? "(Tous)" : "(Any)");
     }));
+  }
+  SetLanguage("en");
+}
+
+TEST_F(RadioDialogTest, TheStationFormIsNamedInEnglishAndFrenchForAddingAndEditing) {
+  using Controls = std::map<std::string, test::ControlSpeech>;
+  const auto edit = QAccessible::EditableText;
+  const auto button = QAccessible::Button;
+  struct Case {
+    const char* language;
+    StationDialog::Purpose purpose;
+    const char* title;
+    Controls controls;
+  };
+  const Controls english = {{"id_861", {"Station name:", edit}}, {"id_862", {"Stream URL:", edit}},
+                            {"id_1", {"OK", button}}, {"id_2", {"Cancel", button}}};
+  const Controls french = {{"id_861", {"Nom de la station :", edit}}, {"id_862", {"URL du flux :", edit}},
+                           {"id_1", {"OK", button}}, {"id_2", {"Annuler", button}}};
+  const Case cases[] = {
+      {"en", StationDialog::Purpose::kAdd, "Add Radio Station", english},
+      {"en", StationDialog::Purpose::kEdit, "Edit Station", english},
+      {"fr", StationDialog::Purpose::kAdd, "Ajouter une station de radio", french},
+      {"fr", StationDialog::Purpose::kEdit, "Modifier la station", french},
+  };
+  for (const Case& c : cases) {
+    SetLanguage(c.language);
+    StationDialog dialog(nullptr, c.purpose, "Bench FM", "http://stations.kestrel.test/bench");
+    EXPECT_EQ(dialog.windowTitle().toStdString(), c.title) << c.language;
+    EXPECT_EQ(test::FocusableControls(dialog), c.controls) << c.title;
   }
   SetLanguage("en");
 }
