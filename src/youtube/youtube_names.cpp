@@ -58,6 +58,15 @@ YouTubeLink ParseYouTubeLink(std::string_view text) {
   } else if (std::size_t short_link = AsciiLower(text).find(std::string(kShortLinkDomain) + "/");
              short_link != std::string::npos) {
     link = {LinkKind::Video, After(text, short_link + 9, "?# ")};
+  } else {
+    // The pages that show one video under a path of its own: a short, a live stream, a player
+    // embedded in another site.
+    for (const std::string_view path : {"/shorts/", "/live/", "/embed/"}) {
+      if (const std::size_t at = text.find(path); at != std::string_view::npos) {
+        link = {LinkKind::Video, After(text, at + path.size(), "/?&# ")};
+        break;
+      }
+    }
   }
   if (link.id.empty()) return {};
   if ((link.kind == LinkKind::Video || link.kind == LinkKind::Playlist) && !IsValidVideoId(link.id)) return {};

@@ -34,8 +34,9 @@ struct YouTubeLink {
   std::string id;
 };
 // What a pasted link points at: a "list=" playlist first (a watch link inside a playlist opens
-// the playlist), then a channel ("/channel/", "/@"), a "v=" video, a short link. A video or
-// playlist id that is not a valid id counts as nothing recognised.
+// the playlist), then a channel ("/channel/", "/@"), a "v=" video, a short link, a video under a
+// path of its own ("/shorts/", "/live/", "/embed/"). A video or playlist id that is not a valid
+// id counts as nothing recognised.
 YouTubeLink ParseYouTubeLink(std::string_view text);
 
 // A file name from a video's title: " * / : < > ? \ | and double quotes become blanks, control

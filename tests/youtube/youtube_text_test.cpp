@@ -130,6 +130,12 @@ TEST(YouTubeNames, LinksAreRecognisedByTheirFirstMatchingRule) {
       {"https://www.youtube.com/watch?v=../../x", LinkKind::None, ""},
       {"https://www.youtube.com/feed/trending", LinkKind::None, ""},
       {"https://www.youtube.com/watch?v=", LinkKind::None, ""},
+      // Pasted from the app's share button and from other sites' players.
+      {"https://youtube.com/shorts/aBc_12-xYz?si=Qq1", LinkKind::Video, "aBc_12-xYz"},
+      {"https://m.youtube.com/shorts/aBc_12-xYz/", LinkKind::Video, "aBc_12-xYz"},
+      {"https://www.youtube.com/live/dQw4w9WgXcQ?feature=share", LinkKind::Video, "dQw4w9WgXcQ"},
+      {"https://www.youtube.com/embed/dQw4w9WgXcQ?start=30", LinkKind::Video, "dQw4w9WgXcQ"},
+      {"https://www.youtube.com/shorts/", LinkKind::None, ""},
   };
   for (const Case& c : cases) {
     const YouTubeLink link = ParseYouTubeLink(c.text);
