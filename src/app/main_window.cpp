@@ -103,6 +103,7 @@ MainWindow::~MainWindow() {
     ClearUiMessageSink();
     RemoveQtUserSeams();
     RemoveOptionsHooks();
+    PostVideoStateChanges(false);
     Shell().main_window = nullptr;
   }
 }
@@ -123,6 +124,7 @@ bool MainWindow::Create() {
   });
 
   CreateStatusBar(*this);
+  PostVideoStateChanges(true);  // a video that starts, pauses or ends by itself wakes the refresh
 
   video_surface_ = new video::VideoSurfaceWidget(*this);
 
@@ -428,6 +430,8 @@ void MainWindow::HandlePosted(PostedMessage& message) {
     case kMsgTrayIcon:
       OnTrayIconMessage(*this, message.lparam);
       break;
+    case kMsgVideoStateChanged:
+      break;  // waking the status line is all it asks
     case kMsgRecordingEnded:
       if (OnRecordingEnded(message.wparam, message.lparam != 0)) RefreshStatusLine();
       break;

@@ -166,10 +166,11 @@ bool StatusLineCanChangeByItself() {
   const PlayerState& state = ThePlayerState();
   if (state.loading || ThePlaylist().opening || Recording()) return true;
   if (state.source_kind == SourceKind::kVideo) {
-    // The engine plays a video it has loaded without telling the window: only a paused video,
-    // or none, stands still.
+    // Only a video that plays (or is being opened) moves by itself. Paused, kept open at its end
+    // or idle (stopped, or a file the engine could not play) it stands still, and the engine
+    // posts every change of that state to the window, which wakes the refresh.
     const VideoPlayback video = CurrentVideo();
-    return video.playing || (state.video_loaded && !video.paused);
+    return video.playing && !video.ended;
   }
   return audio::IsPlayingState(audio::IsActive(state.output_stream));
 }

@@ -44,34 +44,45 @@ int BlockRing::ReadCopy(float* out, int frames, double* position, double* step) 
   return Read<false>(out, frames, position, step);
 }
 
+int BlockRing::Peek(int frames, const float** samples) const {
+  const std::uint64_t read = read_count_.load(std::memory_order_relaxed);
+  if (read == write_count_.load(std::memory_order_acquire)) return 0;
+  const StampedBlock& block = blocks_[read % blocks_.size()];
+  *samples = block.samples + static_cast<std::size_t>(read_offset_) * channels_;
+  return std::min(frames, block.frames - read_offset_);
+}
+
+void BlockRing::Consume(int frames, double* position, double* step) {
+  std::uint64_t read = read_count_.load(std::memory_order_relaxed);
+  const StampedBlock& block = blocks_[read % blocks_.size()];
+  read_offset_ += frames;
+  buffered_frames_.fetch_sub(frames, std::memory_order_release);
+  const double block_step =
+      block.frames > 0 ? (block.end_frame - block.start_frame) / block.frames : 0.0;
+  *step = block_step;
+  *position = block.start_frame + block_step * read_offset_;
+  if (read_offset_ >= block.frames) {
+    *position = block.end_frame;
+    read_offset_ = 0;
+    read_count_.store(++read, std::memory_order_release);
+  }
+}
+
 template <bool kAdd>
 int BlockRing::Read(float* out, int frames, double* position, double* step) {
   int taken = 0;
-  std::uint64_t read = read_count_.load(std::memory_order_relaxed);
-  const std::uint64_t written = write_count_.load(std::memory_order_acquire);
-  while (taken < frames && read != written) {
-    const StampedBlock& block = blocks_[read % blocks_.size()];
-    const int count = std::min(frames - taken, block.frames - read_offset_);
-    const float* from = block.samples + static_cast<std::size_t>(read_offset_) * channels_;
+  const float* from = nullptr;
+  while (taken < frames) {
+    const int count = Peek(frames - taken, &from);
+    if (count == 0) break;
     float* to = out + static_cast<std::size_t>(taken) * channels_;
     if constexpr (kAdd) {
       for (int i = 0; i < count * channels_; ++i) to[i] += from[i];
     } else {
       std::copy(from, from + count * channels_, to);
     }
+    Consume(count, position, step);
     taken += count;
-    read_offset_ += count;
-    buffered_frames_.fetch_sub(count, std::memory_order_release);
-    const double block_step =
-        block.frames > 0 ? (block.end_frame - block.start_frame) / block.frames : 0.0;
-    *step = block_step;
-    *position = block.start_frame + block_step * read_offset_;
-    if (read_offset_ >= block.frames) {
-      *position = block.end_frame;
-      read_offset_ = 0;
-      ++read;
-      read_count_.store(read, std::memory_order_release);
-    }
   }
   return taken;
 }

@@ -38,6 +38,12 @@ class BlockRing {
   int ReadAdd(float* out, int frames, double* position, double* step);
   // The same, copying over what `out` holds instead of adding to it (the first channel of a mix).
   int ReadCopy(float* out, int frames, double* position, double* step);
+  // Reader side, in place: the front block's next frames (at most `frames`) where they lie, 0
+  // when the ring is empty. They stay in the ring until Consume.
+  int Peek(int frames, const float** samples) const;
+  // Lets go of `frames` frames from the last Peek (no more than it gave); `position` and `step`
+  // as for ReadAdd.
+  void Consume(int frames, double* position, double* step);
   bool Empty() const;
 
   // Frames written and not yet read (both sides may call it).

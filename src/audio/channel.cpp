@@ -155,15 +155,16 @@ void FillRing(Channel& channel, std::int64_t target_frames) {
     double first = 0, end = 0;
     if (ratio == 1.0 && channel.resampler.Clean()) {
       // The same rate in and out: frames pass untouched, stamped exactly.
+      // A stereo source is read straight into the block: nothing to fold down, no copy.
+      out = channels == kOutputChannels ? block->samples : channel.read_buffer.data();
       first = NextSourceFrame(channel);
-      const std::int64_t got = ReadSource(channel, channel.read_buffer.data(), kBlockFrames);
+      const std::int64_t got = ReadSource(channel, out, kBlockFrames);
       if (got < 0) return;
       if (got == 0) {
         channel.source_ended.store(true, std::memory_order_release);
         return;
       }
       end = NextSourceFrame(channel);
-      out = channel.read_buffer.data();
       produced = static_cast<int>(got);
       RunChain(channel, out, produced);
     } else {
@@ -185,7 +186,7 @@ void FillRing(Channel& channel, std::int64_t target_frames) {
           }
         }
       }
-      out = channel.rate_buffer.data();
+      out = channels == kOutputChannels ? block->samples : channel.rate_buffer.data();
       produced = resampler.Pull(out, kBlockFrames, ratio, &first, &end);
       if (produced == 0) {
         if (resampler.Drained()) {
@@ -197,7 +198,7 @@ void FillRing(Channel& channel, std::int64_t target_frames) {
     }
     ApplyVolume(channel, out, produced);
     FeedEncoders(channel, out, produced, channel.mix_rate);
-    ToStereo(out, produced, channels, block->samples);
+    if (out != block->samples) ToStereo(out, produced, channels, block->samples);
     block->frames = produced;
     block->start_frame = first;
     block->end_frame = end;
@@ -205,7 +206,13 @@ void FillRing(Channel& channel, std::int64_t target_frames) {
   }
 }
 
-int ReadIntoMix(Channel& channel, float* out, int frames, bool copy) {
+namespace {
+
+// The reading side of the device callback: `read(frames, &position, &step)` takes up to
+// `frames` frames out of the ring and says how many; the channel's heard position and its
+// drained and underrun flags follow from it.
+template <typename ReadRing>
+int ReadPlayed(Channel& channel, int frames, ReadRing read) {
   if (channel.state.load(std::memory_order_acquire) != static_cast<int>(PlayState::kPlaying)) {
     return 0;
   }
@@ -213,8 +220,7 @@ int ReadIntoMix(Channel& channel, float* out, int frames, bool copy) {
   if (channel.reader_busy.test_and_set(std::memory_order_acquire)) return 0;
   const bool ended = channel.source_ended.load(std::memory_order_acquire);
   double position = 0, step = 0;
-  const int got = copy ? channel.ring.ReadCopy(out, frames, &position, &step)
-                       : channel.ring.ReadAdd(out, frames, &position, &step);
+  const int got = read(frames, &position, &step);
   if (got > 0) {
     channel.heard_frame.store(position, std::memory_order_relaxed);
     channel.heard_step.store(step, std::memory_order_relaxed);
@@ -230,6 +236,30 @@ int ReadIntoMix(Channel& channel, float* out, int frames, bool copy) {
   }
   channel.reader_busy.clear(std::memory_order_release);
   return got;
+}
+
+}  // namespace
+
+int ReadIntoMix(Channel& channel, float* out, int frames, bool copy) {
+  return ReadPlayed(channel, frames, [&](int wanted, double* position, double* step) {
+    return copy ? channel.ring.ReadCopy(out, wanted, position, step)
+                : channel.ring.ReadAdd(out, wanted, position, step);
+  });
+}
+
+int ReadInPlace(Channel& channel, int frames, const RingPieceSink& take) {
+  return ReadPlayed(channel, frames, [&](int wanted, double* position, double* step) {
+    int taken = 0;
+    const float* samples = nullptr;
+    while (taken < wanted) {
+      const int count = channel.ring.Peek(wanted - taken, &samples);
+      if (count == 0) break;
+      take(samples, count);
+      channel.ring.Consume(count, position, step);
+      taken += count;
+    }
+    return taken;
+  });
 }
 
 void FlushPlayback(Channel& channel, double frame) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -104,6 +105,12 @@ void FillRing(Channel& channel, std::int64_t target_frames);
 // them over what `out` holds); returns how many frames it gave, 0 when it does not play. Never
 // blocks.
 int ReadIntoMix(Channel& channel, float* out, int frames, bool copy = false);
+
+// Receives stereo frames where they lie in a ring: (samples, frames).
+using RingPieceSink = std::function<void(const float*, int)>;
+// Device callback: as ReadIntoMix, handing the channel's next frames to `take` straight from
+// its ring, in one or two pieces, instead of copying them into a mix.
+int ReadInPlace(Channel& channel, int frames, const RingPieceSink& take);
 
 // With channel.mutex held: forgets everything buffered after the source; the heard position
 // becomes `frame`.

@@ -69,6 +69,7 @@ Handle RegisterChannel(std::unique_ptr<Source> source, std::uint32_t flags,
     layer.slot_taken[static_cast<std::size_t>(slot)] = true;
     layer.played.push_back(channel);
     layer.mix_slots[static_cast<std::size_t>(slot)].store(channel.get());
+    if (slot >= layer.mix_slots_used.load()) layer.mix_slots_used.store(slot + 1);
   }
   layer.channels.emplace(handle, channel);
   ClearError();
@@ -104,7 +105,7 @@ void MixOutput(float* out, int frames) {
   // The first channel that plays is copied in and only the rest of the buffer cleared; the others
   // are added. One channel, the usual case, costs one pass over the buffer instead of two.
   bool cleared = false;
-  for (auto& slot : layer.mix_slots) {
+  for (auto& slot : MixSlotsInUse(layer)) {
     Channel* channel = slot.load();
     if (!channel) continue;
     if (cleared) {
@@ -122,6 +123,36 @@ void MixOutput(float* out, int frames) {
   inside_mix_output = false;
 }
 
+int MixOutputInPlace(int frames, const RingPieceSink& take) {
+  Layer& layer = TheLayer();
+  // Odd before the slots are looked at, so a channel being freed waits for this call.
+  layer.callback_sequence.fetch_add(1);
+  Channel* alone = nullptr;
+  bool several = false;
+  for (auto& slot : MixSlotsInUse(layer)) {
+    Channel* channel = slot.load();
+    if (!channel) continue;
+    several = alone != nullptr;
+    if (several) break;
+    alone = channel;
+  }
+  if (!alone || several) {
+    layer.callback_sequence.fetch_add(1);
+    return -1;
+  }
+  inside_mix_output = true;
+  // What the device does with the frames (writing them out) is its own work, not the mix's.
+  const int got = ReadInPlace(*alone, frames, [&take](const float* samples, int count) {
+    inside_mix_output = false;
+    take(samples, count);
+    inside_mix_output = true;
+  });
+  inside_mix_output = false;
+  layer.callback_sequence.fetch_add(1);
+  mix_output_calls.fetch_add(1, std::memory_order_relaxed);
+  return got;
+}
+
 void WaitForMixCallsToLeave() {
   Layer& layer = TheLayer();
   const std::uint64_t sequence = layer.callback_sequence.load();
@@ -132,7 +163,7 @@ void WaitForMixCallsToLeave() {
 MixReadiness CheckMixReadiness(int frames) {
   Layer& layer = TheLayer();
   bool any_playing = false;
-  for (auto& slot : layer.mix_slots) {
+  for (auto& slot : MixSlotsInUse(layer)) {
     Channel* channel = slot.load();
     if (!channel || channel->state.load() != static_cast<int>(PlayState::kPlaying)) continue;
     if (channel->drained.load()) continue;
@@ -147,7 +178,7 @@ MixReadiness CheckMixReadiness(int frames) {
 int FramesLeftToMix(int frames) {
   Layer& layer = TheLayer();
   std::int64_t left = 0;
-  for (auto& slot : layer.mix_slots) {
+  for (auto& slot : MixSlotsInUse(layer)) {
     Channel* channel = slot.load();
     if (!channel || channel->state.load() != static_cast<int>(PlayState::kPlaying)) continue;
     if (channel->drained.load()) continue;
@@ -161,7 +192,7 @@ bool UpdateThreadNeeded(bool rings_too) {
   Layer& layer = TheLayer();
   const std::int64_t low_water =
       static_cast<std::int64_t>(layer.buffer_ms.load()) * layer.mix_rate.load() / 2000;
-  for (auto& slot : layer.mix_slots) {
+  for (auto& slot : MixSlotsInUse(layer)) {
     Channel* channel = slot.load();
     if (!channel || channel->state.load() != static_cast<int>(PlayState::kPlaying)) continue;
     if (channel->drained.load()) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -39,6 +40,9 @@ struct Layer {
 
   // Read by the device callback without a lock.
   std::array<std::atomic<Channel*>, kMaxMixSlots> mix_slots{};
+  // One past the highest slot ever given (slots are reused lowest first): the mix and the
+  // readiness checks look at these only, not at all 256 for every block.
+  std::atomic<int> mix_slots_used{0};
   std::atomic<std::uint64_t> callback_sequence{0};  // odd while a mix call runs
 
   // The update thread.
@@ -79,6 +83,11 @@ struct Layer {
 
 Layer& TheLayer();
 
+// The mix slots that may hold a channel (see mix_slots_used).
+inline std::span<std::atomic<Channel*>> MixSlotsInUse(Layer& layer) {
+  return {layer.mix_slots.data(), static_cast<std::size_t>(layer.mix_slots_used.load())};
+}
+
 // A new handle, never given before; 0 when all 2^32-1 are spent. Call with TheLayer().mutex held.
 Handle NewHandleLocked();
 
@@ -102,6 +111,11 @@ Handle RegisterChannel(std::unique_ptr<Source> source, std::uint32_t flags,
 // The device callback: fills `frames` stereo frames with the mix of every playing channel.
 // Never allocates, never waits on a lock.
 void MixOutput(float* out, int frames);
+// The same for a device that passes the mix straight on (the null devices): when a single
+// channel holds a mix slot there is nothing to mix, so its frames go to `take` from its ring, in
+// one or two pieces, without the copy into a mix buffer. Returns the frames given (the rest of
+// `frames` is silence), or -1 when there is more than one channel or none: then call MixOutput.
+int MixOutputInPlace(int frames, const RingPieceSink& take);
 
 // What the null device's fast clock waits for before mixing `frames` frames.
 enum class MixReadiness { kNothingPlaying, kReady, kWaitingForData };

@@ -99,34 +99,52 @@ void NullDevice::Record(const float* samples, int frames) {
   if (recording_.is_open()) recording_.Write(samples, frames);
 }
 
+bool NullDevice::FillsItsOwnRings() const {
+  const Layer& layer = TheLayer();
+  return !render_path_.empty() || (!layer.null_stepped.load() && layer.null_speed.load() <= 0);
+}
+
 MixReadiness NullDevice::WaitForData(int frames, std::chrono::milliseconds patience) {
+  MixReadiness readiness = CheckMixReadiness(frames);
+  if (readiness != MixReadiness::kWaitingForData || stop_) return readiness;
   const auto give_up = std::chrono::steady_clock::now() + patience;
   for (;;) {
-    const MixReadiness readiness = CheckMixReadiness(frames);
+    if (FillsItsOwnRings()) {
+      // Filled here: no thread to wake, no pass to wait for, and on a loaded machine no stall
+      // of the update thread can let time pass over a channel that has more to give.
+      FillPlayingChannels();
+    } else {
+      WakeUpdateThread();
+    }
+    readiness = CheckMixReadiness(frames);
     if (readiness != MixReadiness::kWaitingForData || stop_) return readiness;
     if (std::chrono::steady_clock::now() >= give_up) return MixReadiness::kReady;
-    WakeUpdateThread();
-    WaitForUpdatePass(10);
+    WaitForUpdatePass(10);  // a live source with nothing yet: look again in a moment
   }
 }
 
 void NullDevice::Mix(int frames) {
-  MixOutput(buffer_.data(), frames);
-  MarkFirstAudio(buffer_.data(), static_cast<std::size_t>(frames) * kOutputChannels);
-  Record(buffer_.data(), frames);
+  const auto hand_on = [this](const float* samples, int count) {
+    MarkFirstAudio(samples, static_cast<std::size_t>(count) * kOutputChannels);
+    Record(samples, count);
+  };
+  // One channel alone goes from its ring straight into the recording; several are mixed first.
+  int given = MixOutputInPlace(frames, hand_on);
+  if (given < 0) {
+    MixOutput(buffer_.data(), frames);
+    given = frames;
+    hand_on(buffer_.data(), frames);
+  }
+  if (given < frames) {
+    std::fill(buffer_.begin(), buffer_.begin() + (frames - given) * kOutputChannels, 0.0f);
+    hand_on(buffer_.data(), frames - given);
+  }
   // Untimed, the device fills its rings itself; the update thread only reports ends for it.
-  const bool untimed = !render_path_.empty() ||
-                       (!TheLayer().null_stepped.load() && TheLayer().null_speed.load() <= 0);
-  if (UpdateThreadNeeded(!untimed)) WakeUpdateThread();
+  if (UpdateThreadNeeded(!FillsItsOwnRings())) WakeUpdateThread();
 }
 
 void NullDevice::MixWhenReady(std::chrono::milliseconds patience) {
   const std::uint64_t requests = PlayRequestsSeen();
-  if (CheckMixReadiness(kFastChunkFrames) == MixReadiness::kWaitingForData) {
-    // Filled here: no thread to wake, no pass to wait for, and on a loaded machine no stall
-    // of the update thread can let time pass over a channel that has more to give.
-    FillPlayingChannels();
-  }
   if (WaitForData(kFastChunkFrames, patience) == MixReadiness::kNothingPlaying) {
     SleepUntilPlayRequested(requests, stop_);
     return;

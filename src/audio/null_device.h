@@ -31,6 +31,7 @@ class NullDevice : public OutputDevice {
   void Stop() override;
   double LatencyMs() const override { return 0; }
   bool SetRecording(const std::string& wav_path) override;
+  bool FillsItsOwnRings() const override;
 
  private:
   void Run();

@@ -24,6 +24,10 @@ class OutputDevice {
   // How long output stays open after the last channel stopped before Suspend: long enough for
   // the step from one item to the next. Devices without a sound server need none.
   virtual std::chrono::milliseconds IdleGrace() const { return std::chrono::milliseconds(0); }
+  // True while the device runs untimed and tops the playing channels' rings up itself on its
+  // own thread (the renderer, a null device at full speed): then the update thread neither fills
+  // them nor wakes by period, only when the device asks it to report an end.
+  virtual bool FillsItsOwnRings() const { return false; }
   // Only the null devices record; the others refuse.
   virtual bool SetRecording(const std::string& /*wav_path*/) { return false; }
 };

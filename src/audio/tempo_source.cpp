@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/audio_error.h"
+#include "audio/decode_ahead.h"
 
 // The tempo stream: a SoundTouch stretcher between an input source and the channel that plays
 // it. Tempo, pitch and the stretcher's input rate change independently; with all three at their
@@ -20,6 +21,9 @@
 // Threads: SetAttribute/GetAttribute come from the user-interface thread and only touch atomics;
 // Read, Seek and the position queries share the stretcher under one mutex, and Read picks up
 // changed attributes at its start, so setting an attribute never waits for a block to be stretched.
+// While it stretches a seekable input (a file), the input is decoded ahead on a thread of its own
+// (DecodeAhead), so decoding and stretching use two cores; passing through, it reads the input
+// directly, with no thread between.
 namespace kestrel::audio {
 namespace {
 
@@ -59,6 +63,8 @@ class TempoSource final : public Source {
         format_(input_->Format()),
         frequency_(static_cast<float>(format_.sample_rate)),
         input_block_(static_cast<std::size_t>(kInputBlockFrames * format_.channels)),
+        ahead_(*input_),
+        applies_ahead_(input_->LengthFrames() >= 0),
         applied_frequency_(format_.sample_rate) {
     stretcher_.setSampleRate(static_cast<unsigned>(format_.sample_rate));
     stretcher_.setChannels(static_cast<unsigned>(format_.channels));
@@ -92,7 +98,7 @@ class TempoSource final : public Source {
 
   bool Seek(std::int64_t frame) override {
     std::lock_guard lock(mutex_);
-    if (!input_->Seek(frame)) return false;
+    if (!(ahead_.running() ? ahead_.Seek(frame) : input_->Seek(frame))) return false;
     stretcher_.clear();
     input_ended_ = false;
     flushed_ = false;
@@ -110,7 +116,7 @@ class TempoSource final : public Source {
 
   double NextFrameSeconds() const override {
     std::lock_guard lock(mutex_);
-    if (!stretching_ && !draining_) return input_->NextFrameSeconds();
+    if (!stretching_ && !draining_) return FedSeconds();
     return StretchedPositionSeconds();
   }
 
@@ -238,6 +244,7 @@ class TempoSource final : public Source {
     flushed_ = false;
     stretching_ = true;
     StartSegment();
+    if (applies_ahead_) ahead_.Start();
     // The pass-through would have played the next input frames: they become the tail that the
     // first stretched frames fade in over.
     capture_input_tail_ = applied_prevent_click_;
@@ -250,6 +257,7 @@ class TempoSource final : public Source {
     stretching_ = false;
     crossfade_tail_.clear();
     const double position = StretchedPositionSeconds();
+    ahead_.Stop();  // the input is sought back to `position` below
     const auto frame = static_cast<std::int64_t>(std::llround(position * format_.sample_rate));
     if (input_->Seek(frame)) {
       if (applied_prevent_click_) TakeStretcherTail();
@@ -273,8 +281,13 @@ class TempoSource final : public Source {
     crossfade_done_ = 0;
   }
 
+  // The input time of the next input frame this stream takes in.
+  double FedSeconds() const {
+    return ahead_.running() ? ahead_.NextFrameSeconds() : input_->NextFrameSeconds();
+  }
+
   void StartSegment() {
-    segment_origin_seconds_ = input_->NextFrameSeconds();
+    segment_origin_seconds_ = FedSeconds();
     segment_output_in_input_frames_ = 0;
   }
 
@@ -283,7 +296,7 @@ class TempoSource final : public Source {
   double StretchedPositionSeconds() const {
     const double position =
         segment_origin_seconds_ + segment_output_in_input_frames_ / format_.sample_rate;
-    return std::min(position, input_->NextFrameSeconds());
+    return std::min(position, FedSeconds());
   }
 
   std::int64_t ReadPassThrough(float* out, std::int64_t frames) {
@@ -320,7 +333,9 @@ class TempoSource final : public Source {
         flushed_ = true;
         continue;
       }
-      const std::int64_t read = input_->Read(input_block_.data(), kInputBlockFrames);
+      const std::int64_t read = ahead_.running()
+                                    ? ahead_.Read(input_block_.data(), kInputBlockFrames)
+                                    : input_->Read(input_block_.data(), kInputBlockFrames);
       if (read < 0) return produced > 0 ? produced : -1;
       if (read == 0) {
         input_ended_ = true;
@@ -374,6 +389,8 @@ class TempoSource final : public Source {
   mutable std::mutex mutex_;  // everything below
   soundtouch::SoundTouch stretcher_;
   std::vector<float> input_block_;
+  DecodeAhead ahead_;          // running while stretching a seekable input
+  const bool applies_ahead_;   // the input can be sought (a file, not a live stream)
   unsigned applied_version_ = 0;
   double applied_tempo_ = 0;
   double applied_frequency_ = 0;

@@ -41,9 +41,11 @@ void UpdateLoop() {
   channels.reserve(16);
   bool device_suspended = false;
   for (;;) {
+    bool device_fills = false;
     {
       std::lock_guard lock(layer.mutex);
       channels = layer.played;
+      device_fills = layer.device && layer.device->FillsItsOwnRings();
     }
     const int mix_rate = std::max(layer.mix_rate.load(), 1);
     const std::int64_t target = TargetFrames(layer);
@@ -56,6 +58,7 @@ void UpdateLoop() {
         if (!channel->end_reported.exchange(true)) ReportEnd(channel);
         continue;
       }
+      if (device_fills) continue;  // the device reports the end when it has mixed it
       if (!channel->source_ended.load()) {
         std::lock_guard lock(channel->mutex);
         if (channel->source) FillRing(*channel, target);
@@ -76,7 +79,10 @@ void UpdateLoop() {
     ++layer.update_passes;
     layer.data_ready.notify_all();
     const auto asked = [&] { return layer.update_stop || layer.update_requested; };
-    if (any_playing) {
+    if (any_playing && device_fills) {
+      // Untimed: the device fills for itself and wakes this thread only to report an end.
+      layer.update_wake.wait(lock, asked);
+    } else if (any_playing) {
       layer.update_wake.wait_for(lock, std::chrono::duration<double, std::milli>(wait_ms), asked);
     } else {
       // Nothing plays: Play, a seek or a setting wakes this thread; no period does.

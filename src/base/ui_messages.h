@@ -18,6 +18,9 @@ inline constexpr int kMsgTrayIcon = kMsgUser + 10;          // 1034, lparam: mou
 // recording's number, lparam: 1 when every sample reached the file. Kestrel's own: the design
 // has no such message.
 inline constexpr int kMsgRecordingEnded = kMsgUser + 40;    // 1064
+// The video engine's play, pause, idle, end or length state changed (on its event thread), so
+// the status line looks again. Kestrel's own.
+inline constexpr int kMsgVideoStateChanged = kMsgUser + 41; // 1065
 inline constexpr int kMsgDownloadFinished = kMsgUser + 101; // 1125, wparam: id, lparam: 1/0
 inline constexpr int kMsgPodcastWorkDone = kMsgUser + 102;  // 1126, payload: a podcast work answer
 inline constexpr int kMsgUpdateOffer = kMsgUser + 200;      // 1224, payload: update info

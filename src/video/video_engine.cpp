@@ -73,6 +73,7 @@ struct Engine {
   std::mutex handler_mutex;
   std::function<void()> end_handler;
   std::function<void()> failure_handler;
+  std::function<void()> state_handler;
 
   std::vector<std::pair<std::string, std::string>> overrides;
   std::vector<std::string> started_options;
@@ -127,6 +128,16 @@ void OnPropertyChange(Engine& engine, const mpv_event& event) {
   if (!property || !property->data) return;  // unavailable: nothing to mirror
   const bool is_double = property->format == MPV_FORMAT_DOUBLE;
   const bool is_flag = property->format == MPV_FORMAT_FLAG;
+  // The state the window's refresh rests on: a change is told whoever made it.
+  struct Watched {
+    bool pause, idle, eof;
+    double duration;
+    bool operator==(const Watched&) const = default;
+  };
+  const auto watched = [&engine] {
+    return Watched{engine.pause, engine.idle_active, engine.eof_reached, engine.duration};
+  };
+  const Watched before = watched();
   switch (event.reply_userdata) {
     case kTimePos:
       if (is_double) engine.time_pos = *static_cast<const double*>(property->data);
@@ -160,6 +171,7 @@ void OnPropertyChange(Engine& engine, const mpv_event& event) {
     default:
       break;
   }
+  if (!(watched() == before)) RunHandler(engine, &Engine::state_handler);
 }
 
 void EventLoop(mpv_handle* handle) {
@@ -397,6 +409,12 @@ void SetPlaybackFailureHandler(std::function<void()> handler) {
   engine.failure_handler = std::move(handler);
 }
 
+void SetStateChangeHandler(std::function<void()> handler) {
+  Engine& engine = TheEngine();
+  std::lock_guard lock(engine.handler_mutex);
+  engine.state_handler = std::move(handler);
+}
+
 bool LoadMedia(const std::string& path_or_url) {
   Engine& engine = TheEngine();
   if (!engine.handle) return false;
@@ -452,6 +470,11 @@ bool IsPaused() {
 bool IsPlaying() {
   const Engine& engine = TheEngine();
   return engine.handle && !engine.pause && !engine.idle_active;
+}
+
+bool IsAtEnd() {
+  const Engine& engine = TheEngine();
+  return engine.handle && engine.eof_reached && !engine.idle_active;
 }
 
 std::string MediaTitle() {

@@ -46,6 +46,11 @@ void SetEndOfFileHandler(std::function<void()> handler);
 // decodable stream, an address that does not answer). nullptr removes it.
 void SetPlaybackFailureHandler(std::function<void()> handler);
 
+// Called on the event thread whenever the mirrored pause, idle, end-of-file or duration state
+// changes, whoever changed it (a command, or mpv itself: a file that starts, fails or reaches its
+// end), so the window can look again at what stands still. nullptr removes it.
+void SetStateChangeHandler(std::function<void()> handler);
+
 // Loads a file or address; false when mpv refused it.
 bool LoadMedia(const std::string& path_or_url);
 void PauseMedia();
@@ -64,6 +69,7 @@ double PositionSeconds();
 double DurationSeconds();
 bool IsPaused();   // a file is loaded and paused
 bool IsPlaying();  // a file is loaded and plays
+bool IsAtEnd();    // a file is loaded and has reached its end (kept open there)
 std::string MediaTitle();
 
 // Low-level access for the engine's commands (subtitles, tracks, aspect, screenshot). Each

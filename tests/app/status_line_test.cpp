@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -217,6 +218,67 @@ TEST_F(StatusLineIdleTest, EveryStatusBarPartIsNamedByItsTextAndDescribed) {
     EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty()) << part;
   }
   EXPECT_EQ(window->statusBar()->findChild<QLabel*>(QStringLiteral("status_part_0"))->width(), 200);
+}
+
+// A window whose video engine is stood in for: the state it reports is the test's, and so is
+// the message the engine posts when that state changes.
+class StatusLineVideoTest : public MainWindowTest {
+ protected:
+  StatusLineVideoTest() { stepped_timers = true; }
+};
+
+// A video moves by itself only while it plays: paused, kept open at its end or idle (a file the
+// engine could not play) the refresh rests, and the engine's message of a change wakes it.
+TEST_F(StatusLineVideoTest, TheRefreshRestsWhileTheVideoStandsStillAndTheEnginesChangesWakeIt) {
+  VideoPlayback video;
+  video.duration = 180;
+  video.playing = true;
+  SetVideoAndRecordingSourcesForTesting([&video] { return video; }, nullptr);
+  PlayerState& state = ThePlayerState();
+  state.source_kind = SourceKind::kVideo;
+  state.video_loaded = true;
+  const auto refreshes_over = [&](int milliseconds) {
+    const std::uint64_t before = StatusLineRefreshCount();
+    LetTimePass(milliseconds);
+    return StatusLineRefreshCount() - before;
+  };
+  const auto resting = [&] { return !window->IsTimerActive(kTimerStatusLine); };
+  const auto engine_changes = [&](auto change) {
+    change();
+    std::thread([] { PostToUi(kMsgVideoStateChanged); }).join();  // the engine's event thread
+    Settle();
+  };
+  window->WakeStatusLine();
+  EXPECT_EQ(refreshes_over(1000), 4u) << "playing";
+
+  struct StandingStill {
+    const char* what;
+    std::function<void(VideoPlayback&)> make;
+    const char* state_text;
+  };
+  const StandingStill cases[] = {
+      {"paused", [](VideoPlayback& v) { v.playing = false, v.paused = true; }, "Paused | Video"},
+      {"kept open at its end", [](VideoPlayback& v) { v.position = 180, v.playing = false, v.paused = v.ended = true; },
+       "Paused | Video"},
+      {"ended while still playing", [](VideoPlayback& v) { v.position = 180, v.ended = true; }, "Playing | Video"},
+      {"idle: a file it could not play", [](VideoPlayback& v) { v = {}; }, "Stopped | Video"},
+  };
+  for (const StandingStill& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine_changes([&] { c.make(video); });
+    EXPECT_FALSE(resting()) << "the change woke the refresh";
+    EXPECT_EQ(refreshes_over(250), 1u);
+    EXPECT_EQ(ShownStatusTexts().state, c.state_text);
+    EXPECT_TRUE(resting());
+    EXPECT_EQ(refreshes_over(10000), 0u);  // (the one-minute schedule check, due later, would wake it)
+
+    // Playing again (a command, or the engine itself): the bar follows the position.
+    engine_changes([&] { video = VideoPlayback{12, 180, true, false, false, ""}; });
+    EXPECT_EQ(refreshes_over(1000), 4u);
+    EXPECT_EQ(ShownStatusTexts().position, "0:12 / 3:00");
+  }
+  SetVideoAndRecordingSourcesForTesting(nullptr, nullptr);
+  state = PlayerState{};
 }
 
 // A window started with a 40-second tone in its playlist, as `kestrel tone.wav` would be.

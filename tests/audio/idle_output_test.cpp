@@ -74,6 +74,28 @@ TEST(IdleOutputTest, StoppedPausedAndEndedPlayersSleepAndPlayWakesThem) {
   ASSERT_TRUE(FreeOutput());
 }
 
+// Untimed (a render, the null device at full speed) the device fills the rings itself: the update
+// thread is not woken by a period while a long item plays, only to report its end. The item is
+// made to take a while (each block waits a little in a DSP), long enough for the old period of
+// 100 ms to have woken the update thread many times.
+TEST(IdleOutputTest, AnUntimedDeviceFillsItselfAndWakesTheUpdateThreadOnlyForTheEnd) {
+  SetNullDeviceSpeed(0);
+  ASSERT_TRUE(InitOutput(1, 44100));
+  const Handle channel = MakeSine(60);
+  ASSERT_NE(channel, 0u);
+  ASSERT_NE(SetDsp(channel, [](float*, int, int, int) { std::this_thread::sleep_for(200us); }, 0), 0u);
+  ASSERT_TRUE(WaitUntil(UpdateThreadParked));
+  const Wakeups before;
+  ASSERT_TRUE(Play(channel, false));
+  ASSERT_TRUE(WaitUntil([&] { return IsActive(channel) == ActiveState::kStopped; }, 60s));
+  const Wakeups after;
+  EXPECT_EQ(GetPosition(channel), 60 * 44100 * 2 * 4) << "all of it played";
+  // Play's wake-up, the end's report and the pass that parks again.
+  EXPECT_LE(after.update - before.update, 3u);
+  ASSERT_TRUE(FreeOutput());
+  SetNullDeviceSpeed(1);
+}
+
 TEST(IdleOutputTest, SdlsStreamClosesWhileIdleAndOpensForPlay) {
   test::ScopedEnv no_null("KESTREL_AUDIO", nullptr);
   test::ScopedEnv dummy("SDL_AUDIODRIVER", "dummy");

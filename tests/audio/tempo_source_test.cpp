@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -71,7 +72,7 @@ class SineSource : public Source {
   std::int64_t tone_start_;
   bool live_;
   std::int64_t position_ = 0;
-  bool fail_reads_ = false;
+  std::atomic<bool> fail_reads_{false};  // set while the tempo stream may be decoding ahead
 };
 
 // Deterministic white noise: the stretcher's overlap search finds a different splice for every
@@ -355,9 +356,10 @@ TEST(TempoSourceTest, EndAndFailuresAreReportedAsSuch) {
   EXPECT_EQ(tempo->Read(block.data(), 64), 0);
   EXPECT_EQ(tempo->Read(block.data(), 64), 0);
 
-  // A failing input: the error comes through as -1 with the input's code.
-  ASSERT_TRUE(tempo->Seek(0));
+  // A failing input: the error comes through as -1 with the input's code. (It fails before the
+  // seek: what is decoded ahead after a seek would otherwise play first.)
   input->FailReads();
+  ASSERT_TRUE(tempo->Seek(0));
   EXPECT_EQ(tempo->Read(block.data(), 64), -1);
   EXPECT_EQ(LastError(), kErrorFileForm);
 }

@@ -2,6 +2,7 @@
 // card (ao=null), driven through the player's own open, transport and video commands.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 
@@ -220,6 +221,26 @@ TEST_F(VideoPlaybackTest, TheEndPostsExactlyOneNext) {
   ASSERT_TRUE(WaitFor([this] { return NextCommandsPosted() == 2; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(NextCommandsPosted(), 2);
+}
+
+// The window's status line rests while a video stands still, so every change of the engine's
+// state must be told, the ones mpv makes by itself (the start, the pause at the end) included.
+TEST_F(VideoPlaybackTest, EveryChangeOfTheEnginesStateIsToldAndTheEndIsKnown) {
+  std::atomic<int> told{0};
+  video::SetStateChangeHandler([&told] { ++told; });
+  OpenClip();
+  EXPECT_GT(told.load(), 0) << "the start and the length";
+  EXPECT_FALSE(video::IsAtEnd());
+  const int playing = told.load();
+  SeekTo(2.5);
+  ASSERT_TRUE(WaitFor([] { return video::IsAtEnd() && video::IsPaused(); }));
+  EXPECT_TRUE(WaitFor([&] { return told.load() > playing; })) << "mpv paused at the end by itself";
+  const int at_end = told.load();
+  SeekTo(1.0);  // back from the end
+  EXPECT_TRUE(WaitFor([&] { return !video::IsAtEnd() && told.load() > at_end; }));
+  video::SetStateChangeHandler(nullptr);
+  Stop();
+  EXPECT_FALSE(video::IsAtEnd());
 }
 
 TEST_F(VideoPlaybackTest, WithoutAutoAdvanceTheEndAsksToStopThere) {
