@@ -3,7 +3,8 @@
 // bench/startup/startup_runs.h): Kestrel on the null device in real time, offscreen, to the
 // first non-silent mix its device hands out (the KESTREL_MARK_FIRST_AUDIO mark); mpv with
 // --no-config --load-scripts=no and its PCM output into a FIFO, to the first non-silent byte.
-// Each round runs both, the order alternating; the ratio is the median of the rounds' ratios.
+// Each round runs both, the order alternating; the ratio is the median of the rounds' ratios,
+// and the cpu ratio the same in the CPU time each spent up to its first audio.
 //
 //   kestrel_url_bench --cache DIR [--kestrel PATH] [--rounds N]
 #include <algorithm>
@@ -51,8 +52,9 @@ int Main(int argc, char** argv) {
   // One untimed start of each, so neither pays for a cold cache of its libraries.
   StartKestrel(kestrel, station.url());
   StartMpv(station.url());
-  std::vector<double> ours, theirs, ratios;
-  std::vector<std::vector<std::string>> table = {{"round", "Kestrel ms", "mpv ms"}};
+  std::vector<double> ours, theirs, ratios, cpu_ratios;
+  std::vector<std::vector<std::string>> table = {
+      {"round", "Kestrel ms", "mpv ms", "Kestrel CPU ms", "mpv CPU ms"}};
   bool all_ran = true;
   for (int round = 1; round <= rounds; ++round) {
     StartupRun kestrel_run, mpv_run;
@@ -69,12 +71,18 @@ int Main(int argc, char** argv) {
     if (kestrel_run.ok) ours.push_back(kestrel_run.first_audio_ms);
     if (mpv_run.ok) theirs.push_back(mpv_run.first_audio_ms);
     if (kestrel_run.ok && mpv_run.ok) ratios.push_back(kestrel_run.first_audio_ms / mpv_run.first_audio_ms);
+    if (kestrel_run.ok && mpv_run.ok && mpv_run.cpu_ms > 0) {
+      cpu_ratios.push_back(kestrel_run.cpu_ms / mpv_run.cpu_ms);
+    }
     table.push_back({std::to_string(round), kestrel_run.ok ? Fixed(kestrel_run.first_audio_ms, 1) : "failed",
-                     mpv_run.ok ? Fixed(mpv_run.first_audio_ms, 1) : "failed"});
+                     mpv_run.ok ? Fixed(mpv_run.first_audio_ms, 1) : "failed",
+                     kestrel_run.ok ? Fixed(kestrel_run.cpu_ms, 1) : "-",
+                     mpv_run.ok ? Fixed(mpv_run.cpu_ms, 1) : "-"});
   }
   FigureRow row{"local ICY station, process start to first audio", "ms", Median(ours),
                 Median(theirs), kTargetRatio};
   row.ratios = ratios;
+  if (!cpu_ratios.empty()) row.cpu_ratio = Median(cpu_ratios);  // CPU time of all threads to it
   row.measured = all_ran && !ratios.empty();
   std::cout << "Local ICY station, MP3 128 kbit/s, 64 KiB burst then real time: " << station.url()
             << "\n\n"

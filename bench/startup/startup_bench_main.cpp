@@ -61,6 +61,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 
 struct Series {
   std::vector<double> kestrel, mpv;
+  std::vector<double> kestrel_cpu, mpv_cpu;
 };
 
 // One start of each program on the input, in the given order; false when one did not run.
@@ -71,12 +72,14 @@ bool RunPair(const fs::path& kestrel, const StartupInput& input, bool kestrel_fi
     const StartupRun run = StartKestrel(kestrel, input.file);
     if (!run.ok) std::cerr << "  kestrel " << input.label << ": " << run.failure << "\n";
     if (run.ok && series) series->kestrel.push_back(run.first_audio_ms);
+    if (run.ok && series) series->kestrel_cpu.push_back(run.cpu_ms);
     ok = ok && run.ok;
   };
   const auto mpv_run = [&] {
     const StartupRun run = StartMpv(input.file);
     if (!run.ok) std::cerr << "  mpv " << input.label << ": " << run.failure << "\n";
     if (run.ok && series) series->mpv.push_back(run.first_audio_ms);
+    if (run.ok && series) series->mpv_cpu.push_back(run.cpu_ms);
     ok = ok && run.ok;
   };
   if (kestrel_first) {
@@ -137,7 +140,8 @@ int Main(int argc, char** argv) {
   }
 
   std::vector<FigureRow> rows;
-  std::vector<std::vector<std::string>> runs = {{"input", "program", "first audio, ms, by round"}};
+  std::vector<std::vector<std::string>> runs = {
+      {"input", "program", "first audio, ms, by round", "CPU time to it, ms, by round"}};
   for (const StartupInput& input : inputs) {
     const Series& values = series[input.label];
     FigureRow row;
@@ -149,15 +153,21 @@ int Main(int argc, char** argv) {
     for (std::size_t i = 0; i < values.kestrel.size() && i < values.mpv.size(); ++i) {
       row.ratios.push_back(values.kestrel[i] / values.mpv[i]);
     }
+    std::vector<double> cpu_ratios;
+    for (std::size_t i = 0; i < values.kestrel_cpu.size() && i < values.mpv_cpu.size(); ++i) {
+      if (values.mpv_cpu[i] > 0) cpu_ratios.push_back(values.kestrel_cpu[i] / values.mpv_cpu[i]);
+    }
+    if (!cpu_ratios.empty()) row.cpu_ratio = Median(cpu_ratios);
     row.measured = static_cast<int>(values.kestrel.size()) == options.rounds &&
                    static_cast<int>(values.mpv.size()) == options.rounds;
     rows.push_back(row);
-    runs.push_back({input.label, "kestrel", Runs(values.kestrel)});
-    runs.push_back({input.label, "mpv", Runs(values.mpv)});
+    runs.push_back({input.label, "kestrel", Runs(values.kestrel), Runs(values.kestrel_cpu)});
+    runs.push_back({input.label, "mpv", Runs(values.mpv), Runs(values.mpv_cpu)});
   }
   std::cout << "Start-up: process start to first audio; medians of " << options.rounds
             << " interleaved rounds (peer: mpv --no-config --load-scripts=no --ao=pcm into a "
-               "FIFO; ratio: median of the rounds' ratios)\n\n"
+               "FIFO; ratio: median of the rounds' ratios; cpu ratio: the same in CPU time of "
+               "all threads up to the first audio)\n\n"
             << FigureTable(rows) << "\n"
             << TextTable(runs);
   if (!all_ran) return 2;

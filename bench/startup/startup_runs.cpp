@@ -111,11 +111,24 @@ bool ReadMark(const fs::path& mark, std::int64_t* nanoseconds) {
   return result.ec == std::errc() && result.ptr == line.data() + line.size();
 }
 
+// The CPU time of every thread of the process so far, in milliseconds (the scheduler's own
+// nanosecond count, first field of each thread's schedstat); 0 when it cannot be read.
+double CpuMs(pid_t child) {
+  std::error_code error;
+  double nanoseconds = 0;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task", error)) {
+    std::ifstream in(task.path() / "schedstat");
+    double on_cpu = 0;
+    if (in >> on_cpu) nanoseconds += on_cpu;
+  }
+  return nanoseconds / 1e6;
+}
+
 }  // namespace
 
 StartupRun StartKestrel(const fs::path& kestrel, const fs::path& file) {
   ScratchHome scratch;
-  if (!scratch.ok()) return {false, 0, "no temp folder"};
+  if (!scratch.ok()) return {false, 0, 0, "no temp folder"};
   const fs::path mark = scratch.root() / "first-audio";
   const fs::path output = scratch.root() / "output.txt";
   std::int64_t start_ns = 0;
@@ -124,7 +137,7 @@ StartupRun StartKestrel(const fs::path& kestrel, const fs::path& file) {
                                                  "KESTREL_SPEECH=file:/dev/null",
                                                  "KESTREL_MARK_FIRST_AUDIO=" + mark.string()}),
                             output, &start_ns);
-  if (child == 0) return {false, 0, "could not start " + kestrel.string()};
+  if (child == 0) return {false, 0, 0, "could not start " + kestrel.string()};
   std::int64_t mark_ns = 0;
   while (!ReadMark(mark, &mark_ns)) {
     if (Exited(child)) return Failed("kestrel ended before its first audio", output);
@@ -134,22 +147,23 @@ StartupRun StartKestrel(const fs::path& kestrel, const fs::path& file) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  const double cpu_ms = CpuMs(child);
   End(child);
-  return {true, static_cast<double>(mark_ns - start_ns) / 1e6, {}};
+  return {true, static_cast<double>(mark_ns - start_ns) / 1e6, cpu_ms, {}};
 }
 
 StartupRun StartMpv(const fs::path& file) {
   ScratchHome scratch;
-  if (!scratch.ok()) return {false, 0, "no temp folder"};
+  if (!scratch.ok()) return {false, 0, 0, "no temp folder"};
   const fs::path fifo = scratch.root() / "first-audio.pcm";
   const fs::path output = scratch.root() / "output.txt";
-  if (mkfifo(fifo.c_str(), 0600) != 0) return {false, 0, "could not make the FIFO"};
+  if (mkfifo(fifo.c_str(), 0600) != 0) return {false, 0, 0, "could not make the FIFO"};
   // Both ends held here: mpv's open for writing never blocks, and reads never see end of file.
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   const int keeper = reader < 0 ? -1 : open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
   if (reader < 0 || keeper < 0) {
     if (reader >= 0) close(reader);
-    return {false, 0, "could not open the FIFO"};
+    return {false, 0, 0, "could not open the FIFO"};
   }
   std::int64_t start_ns = 0;
   const pid_t child = Spawn({"mpv", "--no-config", "--load-scripts=no", "--no-terminal",
@@ -174,7 +188,7 @@ StartupRun StartMpv(const fs::path& file) {
         const ssize_t count = read(reader, bytes.data(), bytes.size());
         if (count > 0 && std::any_of(bytes.begin(), bytes.begin() + count,
                                      [](unsigned char byte) { return byte != 0; })) {
-          run = {true, static_cast<double>(ready_ns - start_ns) / 1e6, {}};
+          run = {true, static_cast<double>(ready_ns - start_ns) / 1e6, CpuMs(child), {}};
           break;
         }
         continue;

@@ -12,6 +12,9 @@ namespace kestrel::bench {
 struct StartupRun {
   bool ok = false;
   double first_audio_ms = 0;
+  // CPU time of all its threads when its first audio was seen: unlike the wall time, hardly
+  // changed by other programs running at the same time.
+  double cpu_ms = 0;
   std::string failure;  // why it did not run, with the tail of the program's own output
 };
 

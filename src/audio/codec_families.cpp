@@ -1,8 +1,8 @@
 // The codec families this build decodes, for the plug-in report: a family is available when
 // FFmpeg has both its decoder and its container, FluidSynth for MIDI; the mixer is our own.
-#include <fluidsynth.h>
 
 #include "audio/audio.h"
+#include "audio/fluidsynth_library.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -44,9 +44,11 @@ bool FfmpegHas(const FamilyRow& row) {
 }
 
 bool FluidSynthWorks() {
-  fluid_settings_t* settings = new_fluid_settings();
+  const FluidSynthFunctions* fluid = FluidSynth();
+  if (!fluid) return false;
+  fluid_settings_t* settings = fluid->new_settings();
   if (!settings) return false;
-  delete_fluid_settings(settings);
+  fluid->delete_settings(settings);
   return true;
 }
 

@@ -19,4 +19,8 @@ std::unique_ptr<Source> OpenFileSource(const std::string& path);
 std::unique_ptr<Source> OpenMidiSource(const std::string& path, const std::string& soundfont,
                                        int max_voices, bool sinc);
 
+// A SoundFont 2 or DLS file by its header: what FluidSynth loads. Anything else is not offered
+// to it. Answered without loading FluidSynth.
+bool LooksLikeSoundFont(const std::string& path);
+
 }  // namespace kestrel::audio

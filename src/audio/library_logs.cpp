@@ -1,7 +1,6 @@
 #include "audio/library_logs.h"
 
 #include <SDL.h>
-#include <fluidsynth.h>
 
 #include <cstdarg>
 #include <mutex>
@@ -69,19 +68,17 @@ void FfmpegLog(void* context, int level, const char* format, va_list arguments) 
   pending.clear();
 }
 
-void FluidSynthLog(int, const char* message, void*) { WriteLine("FLUIDSYNTH", message); }
-
 void SdlLog(void*, int, SDL_LogPriority, const char* message) { WriteLine("SDL", message); }
 
 }  // namespace
+
+void FluidSynthLog(int, const char* message, void*) { WriteLine("FLUIDSYNTH", message); }
 
 void RouteLibraryLogs() {
   static std::once_flag once;
   std::call_once(once, [] {
     av_log_set_level(AV_LOG_WARNING);
     av_log_set_callback(&FfmpegLog);
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, &FluidSynthLog, nullptr);
-    for (int level : {FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);
     SDL_LogSetOutputFunction(&SdlLog, nullptr);
     RouteSystemSoundLog(&WriteLine);

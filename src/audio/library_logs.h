@@ -10,4 +10,7 @@ namespace kestrel::audio {
 // first use.
 void RouteLibraryLogs();
 
+// FluidSynth's log function, installed when FluidSynth is loaded (audio/fluidsynth_library.h).
+void FluidSynthLog(int level, const char* message, void* data);
+
 }  // namespace kestrel::audio

@@ -12,11 +12,10 @@
 #include <cstring>
 #include <string_view>
 
-#include <fluidsynth.h>
-
 #include "audio/audio_error.h"
 #include "audio/byte_reader.h"
 #include "audio/file_sources.h"
+#include "audio/fluidsynth_library.h"
 #include "audio/library_logs.h"
 
 namespace kestrel::audio {
@@ -56,15 +55,6 @@ bool IsWholeStandardMidi(std::string_view bytes) {
   return true;
 }
 
-// A SoundFont 2 or DLS file: what FluidSynth loads. Anything else is not offered to it.
-bool LooksLikeSoundFont(const std::string& path) {
-  auto reader = OpenFileReader(path);
-  char header[12] = {};
-  if (!reader || reader->Read(header, sizeof header) != sizeof header) return false;
-  const std::string_view view(header, sizeof header);
-  return view.substr(0, 4) == "RIFF" && (view.substr(8, 4) == "sfbk" || view.substr(8, 4) == "DLS ");
-}
-
 // A Standard MIDI File, or the one inside a RIFF "RMID" file; empty when it is neither.
 std::string StandardMidiBytes(std::string bytes) {
   if (bytes.compare(0, 4, "MThd") == 0) return IsWholeStandardMidi(bytes) ? bytes : std::string();
@@ -86,45 +76,41 @@ std::string StandardMidiBytes(std::string bytes) {
   return {};
 }
 
-struct SettingsDeleter {
-  void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
-};
-struct SynthDeleter {
-  void operator()(fluid_synth_t* synth) const { delete_fluid_synth(synth); }
-};
-struct PlayerDeleter {
-  void operator()(fluid_player_t* player) const { delete_fluid_player(player); }
-};
-
 // One synthesiser playing the file from its start.
 class MidiRender {
  public:
+  explicit MidiRender(const FluidSynthFunctions& fluid) : fluid_(fluid) {}
+  MidiRender(const MidiRender&) = delete;
+  MidiRender& operator=(const MidiRender&) = delete;
+  ~MidiRender() { Free(); }
+
   // `soundfont` empty: events only, no sound (used to measure the length).
   bool Start(const std::string& midi, const std::string& soundfont, int max_voices, bool sinc,
              bool effects) {
-    settings_.reset(new_fluid_settings());
+    Free();
+    settings_ = fluid_.new_settings();
     if (!settings_) return false;
-    fluid_settings_setnum(settings_.get(), "synth.sample-rate", kSampleRate);
-    fluid_settings_setint(settings_.get(), "synth.polyphony", std::clamp(max_voices, 1, 65535));
-    fluid_settings_setint(settings_.get(), "synth.reverb.active", effects ? 1 : 0);
-    fluid_settings_setint(settings_.get(), "synth.chorus.active", effects ? 1 : 0);
-    fluid_settings_setint(settings_.get(), "synth.cpu-cores", 1);
-    fluid_settings_setint(settings_.get(), "synth.threadsafe-api", 0);
-    fluid_settings_setstr(settings_.get(), "player.timing-source", "sample");
-    synth_.reset(new_fluid_synth(settings_.get()));
+    fluid_.settings_setnum(settings_, "synth.sample-rate", kSampleRate);
+    fluid_.settings_setint(settings_, "synth.polyphony", std::clamp(max_voices, 1, 65535));
+    fluid_.settings_setint(settings_, "synth.reverb.active", effects ? 1 : 0);
+    fluid_.settings_setint(settings_, "synth.chorus.active", effects ? 1 : 0);
+    fluid_.settings_setint(settings_, "synth.cpu-cores", 1);
+    fluid_.settings_setint(settings_, "synth.threadsafe-api", 0);
+    fluid_.settings_setstr(settings_, "player.timing-source", "sample");
+    synth_ = fluid_.new_synth(settings_);
     if (!synth_) return false;
     if (!soundfont.empty() && LooksLikeSoundFont(soundfont)) {
       // A SoundFont that does not load leaves the synthesiser silent, as with none.
-      fluid_synth_sfload(synth_.get(), soundfont.c_str(), 1);
+      fluid_.synth_sfload(synth_, soundfont.c_str(), 1);
     }
-    if (sinc) fluid_synth_set_interp_method(synth_.get(), -1, FLUID_INTERP_HIGHEST);
-    player_.reset(new_fluid_player(synth_.get()));
+    if (sinc) fluid_.synth_set_interp_method(synth_, -1, FLUID_INTERP_HIGHEST);
+    player_ = fluid_.new_player(synth_);
     if (!player_) return false;
-    if (fluid_player_add_mem(player_.get(), midi.data(), midi.size()) != FLUID_OK) return false;
-    return fluid_player_play(player_.get()) == FLUID_OK;
+    if (fluid_.player_add_mem(player_, midi.data(), midi.size()) != FLUID_OK) return false;
+    return fluid_.player_play(player_) == FLUID_OK;
   }
 
-  bool Done() const { return fluid_player_get_status(player_.get()) == FLUID_PLAYER_DONE; }
+  bool Done() const { return fluid_.player_get_status(player_) == FLUID_PLAYER_DONE; }
 
   // Renders `frames` interleaved stereo frames (nullptr: rendered and dropped).
   bool Render(float* out, std::int64_t frames) {
@@ -132,7 +118,7 @@ class MidiRender {
     while (frames > 0) {
       const int count = static_cast<int>(std::min<std::int64_t>(frames, 4096));
       float* target = out ? out : scratch.data();
-      if (fluid_synth_write_float(synth_.get(), count, target, 0, 2, target, 1, 2) != FLUID_OK) {
+      if (fluid_.synth_write_float(synth_, count, target, 0, 2, target, 1, 2) != FLUID_OK) {
         return false;
       }
       if (out) out += static_cast<std::ptrdiff_t>(count) * kChannels;
@@ -147,12 +133,11 @@ class MidiRender {
   std::int64_t MeasureLength() {
     std::array<float, kSynthBlock * kChannels> block;
     std::int64_t frames = 0;
-    fluid_player_t* player = player_.get();
     while (!Done() && frames < kMaxFrames) {
-      const int total_ticks = fluid_player_get_total_ticks(player);
-      if (total_ticks > 0 && fluid_player_get_current_tick(player) >= total_ticks) break;
-      if (fluid_synth_write_float(synth_.get(), kSynthBlock, block.data(), 0, 2, block.data(), 1,
-                                  2) != FLUID_OK) {
+      const int total_ticks = fluid_.player_get_total_ticks(player_);
+      if (total_ticks > 0 && fluid_.player_get_current_tick(player_) >= total_ticks) break;
+      if (fluid_.synth_write_float(synth_, kSynthBlock, block.data(), 0, 2, block.data(), 1, 2) !=
+          FLUID_OK) {
         return -1;
       }
       frames += kSynthBlock;
@@ -161,24 +146,35 @@ class MidiRender {
   }
 
  private:
-  // Destroyed in reverse: the player before the synthesiser before its settings.
-  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;
-  std::unique_ptr<fluid_synth_t, SynthDeleter> synth_;
-  std::unique_ptr<fluid_player_t, PlayerDeleter> player_;
+  // In reverse: the player before the synthesiser before its settings.
+  void Free() {
+    if (player_) fluid_.delete_player(player_);
+    if (synth_) fluid_.delete_synth(synth_);
+    if (settings_) fluid_.delete_settings(settings_);
+    player_ = nullptr;
+    synth_ = nullptr;
+    settings_ = nullptr;
+  }
+
+  FluidSynthFunctions fluid_;  // a copy: the functions stay while FluidSynth stays loaded
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  fluid_player_t* player_ = nullptr;
 };
 
 class MidiSource final : public Source {
  public:
-  MidiSource(std::string midi, std::string soundfont, int max_voices, bool sinc,
-             std::int64_t length)
-      : midi_(std::move(midi)),
+  MidiSource(const FluidSynthFunctions& fluid, std::string midi, std::string soundfont,
+             int max_voices, bool sinc, std::int64_t length)
+      : fluid_(fluid),
+        midi_(std::move(midi)),
         soundfont_(std::move(soundfont)),
         max_voices_(max_voices),
         sinc_(sinc),
         length_(length) {}
 
   bool Restart() {
-    render_ = std::make_unique<MidiRender>();
+    render_ = std::make_unique<MidiRender>(fluid_);
     position_ = 0;
     return render_->Start(midi_, soundfont_, max_voices_, sinc_, true);
   }
@@ -220,6 +216,7 @@ class MidiSource final : public Source {
   std::string CodecName() const override { return "MIDI"; }
 
  private:
+  FluidSynthFunctions fluid_;
   std::string midi_;
   std::string soundfont_;
   int max_voices_;
@@ -247,6 +244,14 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 
 }  // namespace
 
+bool LooksLikeSoundFont(const std::string& path) {
+  auto reader = OpenFileReader(path);
+  char header[12] = {};
+  if (!reader || reader->Read(header, sizeof header) != sizeof header) return false;
+  const std::string_view view(header, sizeof header);
+  return view.substr(0, 4) == "RIFF" && (view.substr(8, 4) == "sfbk" || view.substr(8, 4) == "DLS ");
+}
+
 std::unique_ptr<Source> OpenMidiSource(const std::string& path, const std::string& soundfont,
                                        int max_voices, bool sinc) {
   RouteLibraryLogs();
@@ -260,7 +265,12 @@ std::unique_ptr<Source> OpenMidiSource(const std::string& path, const std::strin
     Fail(kErrorFileForm);
     return nullptr;
   }
-  MidiRender measure;
+  const FluidSynthFunctions* fluid = FluidSynth();
+  if (!fluid) {
+    Fail(kErrorCodec);  // FluidSynth is missing: the log says why
+    return nullptr;
+  }
+  MidiRender measure(*fluid);
   if (!measure.Start(midi, {}, max_voices, false, false)) {
     Fail(kErrorFileForm);
     return nullptr;
@@ -270,7 +280,7 @@ std::unique_ptr<Source> OpenMidiSource(const std::string& path, const std::strin
     Fail(kErrorFileForm);
     return nullptr;
   }
-  auto source = std::make_unique<MidiSource>(std::move(midi), soundfont, max_voices, sinc, length);
+  auto source = std::make_unique<MidiSource>(*fluid, std::move(midi), soundfont, max_voices, sinc, length);
   if (!source->Restart()) {
     Fail(kErrorFileForm);
     return nullptr;

@@ -1,6 +1,5 @@
 // Channels over the layer's own sources: files (FFmpeg), MIDI (FluidSynth) and the tempo stream
 // (SoundTouch) over a decoding channel.
-#include <fluidsynth.h>
 
 #include <filesystem>
 
@@ -71,7 +70,7 @@ bool SetMidiSoundFont(const std::string& path) {
   if (!path.empty()) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return Fail(kErrorFileOpen);
-    if (!fluid_is_soundfont(path.c_str())) return Fail(kErrorFileForm);
+    if (!LooksLikeSoundFont(path)) return Fail(kErrorFileForm);
   }
   std::lock_guard lock(layer.mutex);
   layer.midi_soundfont = path;

@@ -7,6 +7,7 @@
 
 #include "audio/audio_error.h"
 #include "audio/file_sources.h"
+#include "audio/fluidsynth_library.h"
 #include "support/temp_folder.h"
 
 namespace kestrel::audio {
@@ -160,6 +161,19 @@ TEST_F(MidiSourceTest, FilesThatAreNotMidiGiveTheirErrorCodes) {
     EXPECT_EQ(OpenMidiSource(c.path, kSoundFont, 128, false), nullptr);
     EXPECT_EQ(LastError(), c.error);
   }
+}
+
+TEST_F(MidiSourceTest, WithoutFluidSynthAMidiFileIsRefusedAsAMissingCodecUntilItIsThere) {
+  SetFluidSynthNamesForTesting({"libfluidsynth-not-installed.so.3"});
+  ClearError();
+  EXPECT_EQ(OpenMidiSource(midi_, kSoundFont, 128, false), nullptr);
+  EXPECT_EQ(LastError(), kErrorCodec);
+  EXPECT_EQ(FluidSynth(), nullptr);
+
+  SetFluidSynthNamesForTesting({});  // installed again: the next file loads it
+  auto source = OpenMidiSource(midi_, kSoundFont, 128, false);
+  ASSERT_NE(source, nullptr) << "error " << LastError();
+  EXPECT_GT(Peak(ReadFrames(*source, 44100)), 0.01f);
 }
 
 }  // namespace
