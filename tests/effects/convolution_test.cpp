@@ -197,10 +197,11 @@ TEST_F(ConvolutionTest, WithoutAResponseTheAudioPassesUnchanged) {
 }
 
 TEST_F(ConvolutionTest, ASeekForgetsWhatRangBefore) {
-  auto stage = StageWith(WriteWav(temp_, "long.wav", Noise(20000, 7), 1));
+  // Long enough for both later segments, which would still hold results made before the seek.
+  auto stage = StageWith(WriteWav(temp_, "long.wav", Noise(70000, 7), 1));
   Through(*stage, Noise(2 * 6000, 8));
   stage->Reset();
-  const Samples after = Through(*stage, Samples(2 * 6000, 0.0f));
+  const Samples after = Through(*stage, Samples(2 * 72000, 0.0f));
   EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float s) { return s == 0.0f; }));
 }
 
