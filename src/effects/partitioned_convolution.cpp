@@ -98,9 +98,14 @@ void InputDelayLine::PushBlock(const float* block_samples, BlockTransform& trans
 
 void InputDelayLine::PushTransformed(const float* block_before, const float* new_block,
                                      BlockTransform& transform) {
+  const Slot slot = AdvanceSlot();
+  transform.Forward(block_before, new_block, slot.re, slot.im);
+}
+
+InputDelayLine::Slot InputDelayLine::AdvanceSlot() {
   newest_ = (newest_ + 1) % partitions_;
   const std::size_t at = static_cast<std::size_t>(newest_) * (block_ + 1);
-  transform.Forward(block_before, new_block, re_.data() + at, im_.data() + at);
+  return {re_.data() + at, im_.data() + at};
 }
 
 namespace {

@@ -86,6 +86,12 @@ class InputDelayLine {
   void PushBlock(const float* block_samples, BlockTransform& transform);
   // The same from the caller's own input: the block before and the new block.
   void PushTransformed(const float* block_before, const float* new_block, BlockTransform& transform);
+  // Makes the next slot the newest and gives its B + 1 bins to the caller to fill.
+  struct Slot {
+    float* re;
+    float* im;
+  };
+  Slot AdvanceSlot();
   // Adds gain × Σ over partitions j of slot(newest - j) × filter partition j to `out` (over as
   // many partitions as both have).
   void MultiplyAccumulate(const PartitionedFilter& filter, BlockSpectrum& out, float gain = 1.0f) const;

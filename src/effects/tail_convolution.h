@@ -27,6 +27,9 @@
 // segment covers the response from its offset up to the next segment's offset, the last one to
 // the response's end. Each segment does its transforms in different head blocks from the
 // segment before (its schedule is shifted by two), so no head block does two long transforms.
+// A segment whose period has room does each transform of 2N in two halves of N over two head
+// blocks (even and odd samples, joined by one butterfly pass), so no head block does more than a
+// transform of N.
 namespace kestrel {
 
 // One segment of a response cut for staged convolution; immutable once made, shared by every
@@ -77,6 +80,11 @@ class TailSegmentRun {
     void Clear();
   };
   void DoStage(int stage);
+  // Transforms of 2N done whole, or in halves over two head blocks.
+  void ForwardWhole(Side& side);
+  void ForwardHalf(Side& side, bool odd);
+  void InverseWhole(Side& side);
+  void InverseHalf(Side& side, bool odd);
 
   const TailSegment& segment_;
   int head_block_;
@@ -84,9 +92,14 @@ class TailSegmentRun {
   int filling_ = 0;   // which of the three input blocks is filling
   int filled_ = 0;    // head blocks in it
   int stage_ = 1;     // head blocks since the last input block was complete (mod k)
+  bool halves_;       // each transform in two halves
+  int transform_stages_;
   int slices_ = 0;    // head blocks sharing the multiply-add
-  BlockTransform transform_;
+  BlockTransform transform_;    // of 2N, or of N when in halves
   std::vector<float> scratch_;  // 2N
+  // In halves: e^(−iπk/N) for k = 0 ... N/2, one half's samples, and one half's bins.
+  std::vector<float> twiddle_re_, twiddle_im_;
+  std::vector<float> half_samples_, half_re_, half_im_;
   Side left_, right_;
 };
 
