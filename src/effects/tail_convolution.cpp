@@ -135,13 +135,7 @@ void TailSegmentRun::DoStage(int stage) {
   const int s = segment_.stagger, per_side = transform_stages_ / 4;
   const int mac_first = s + 2 * per_side, inverse_first = head_blocks_ - 2 * per_side - s;
   if (stage >= s && stage < mac_first) {
-    const int step = stage - s;
-    Side& side = step < per_side ? left_ : right_;
-    if (halves_) {
-      ForwardHalf(side, step % 2 == 1);
-    } else {
-      ForwardWhole(side);
-    }
+    Transform(/*forward=*/true, stage - s);
   } else if (stage >= mac_first && stage < inverse_first) {
     const int bins = segment_.block + 1, slice = stage - mac_first;
     const int first = static_cast<int>(static_cast<long long>(bins) * slice / slices_);
@@ -149,13 +143,20 @@ void TailSegmentRun::DoStage(int stage) {
     left_.delay_line.MultiplyAccumulateBins(segment_.left, left_.spectrum, first, end);
     right_.delay_line.MultiplyAccumulateBins(segment_.right, right_.spectrum, first, end);
   } else if (stage >= inverse_first && stage < inverse_first + 2 * per_side) {
-    const int step = stage - inverse_first;
-    Side& side = step < per_side ? left_ : right_;
-    if (halves_) {
-      InverseHalf(side, step % 2 == 1);
-    } else {
-      InverseWhole(side);
-    }
+    Transform(/*forward=*/false, stage - inverse_first);
+  }
+}
+
+// Step 0, 1, ... of the forward or inverse transforms: the left side's, then the right side's,
+// each whole or in its even and odd halves.
+void TailSegmentRun::Transform(bool forward, int step) {
+  const int per_side = transform_stages_ / 4;
+  Side& side = step < per_side ? left_ : right_;
+  const bool odd = step % 2 == 1;
+  if (forward) {
+    halves_ ? ForwardHalf(side, odd) : ForwardWhole(side);
+  } else {
+    halves_ ? InverseHalf(side, odd) : InverseWhole(side);
   }
 }
 

@@ -81,6 +81,7 @@ class TailSegmentRun {
   };
   void DoStage(int stage);
   // Transforms of 2N done whole, or in halves over two head blocks.
+  void Transform(bool forward, int step);
   void ForwardWhole(Side& side);
   void ForwardHalf(Side& side, bool odd);
   void InverseWhole(Side& side);
