@@ -4,13 +4,15 @@
 // 1. Convolution with impulse responses of 1 s, 5 s and 20 s: realtime factor and the memory
 //    the response and its delay lines take, against `ffmpeg -af afir` with the same response
 //    (its defaults, partitions of 8192, and again with partitions of 1024, our block size).
+//    The tail's segment blocks can be chosen (--tail-blocks 8192,65536; "none" for one block
+//    throughout), which is how the reverb's were chosen.
 // 2. 3D audio with the MIT KEMAR set: binaural and 5.1 realtime factors, against
 //    `ffmpeg -af sofalizer` with the same SOFA file (on the stereo input, and on the stereo input
 //    panned to 5.1).
-// 3. Both on (the 5 s response and binaural 3D audio) in 10 ms calls (441 frames) as a real-time
-//    callback makes them: p99 and worst call as a share of the 10 ms period.
+// 3. Both on (the 5 s, then the 20 s response and binaural 3D audio) in 10 ms calls (441 frames)
+//    as a real-time callback makes them: p99 and worst call as a share of the 10 ms period.
 //
-//   kestrel_spatial_bench [--cache DIR] [--rounds N]
+//   kestrel_spatial_bench [--cache DIR] [--rounds N] [--tail-blocks N,N... | none] [--peers off]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -20,6 +22,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +33,7 @@
 #include "audio/peer_process.h"
 #include "effects/decoded_input.h"
 #include "effects/convolution_reverb.h"
-#include "effects/loaded_impulse_response.h"
+#include "effects/impulse_response.h"
 #include "effects/hrtf_set.h"
 #include "effects/spatial_audio.h"
 #include "storage/settings.h"
@@ -109,7 +113,39 @@ bool MakeResponse(const fs::path& file, int seconds) {
                      file);
 }
 
-int Run(const fs::path& cache, int rounds) {
+struct Options {
+  fs::path cache = "bench-cache";
+  int rounds = 3;
+  std::vector<int> tail_blocks = TailBlocks(kConvolutionBlock);
+  bool peers = true;
+};
+
+// A convolution stage on the response in `file`, its tail cut in `tail_blocks`.
+struct ConvolutionSetup {
+  std::unique_ptr<ConvolutionReverb> stage;
+  double state_mib = 0;     // kernel and state, both sides
+  double load_seconds = 0;  // reading the file and transforming it
+};
+
+ConvolutionSetup SetUpConvolution(const fs::path& file, const EffectValues& values,
+                                  const std::vector<int>& tail_blocks) {
+  ConvolutionSetup setup;
+  const auto start = Clock::now();
+  const std::optional<ImpulseResponse> response = ReadImpulseResponse(file.string());
+  if (!response) return setup;
+  auto state = std::make_unique<ConvolutionState>(MakeConvolutionKernel(
+      response->left.data(), response->right.data(), response->frames(), kRate, tail_blocks));
+  setup.load_seconds = Seconds(Clock::now() - start);
+  setup.state_mib = static_cast<double>(state->kernel->Bytes() + state->Bytes()) / (1024.0 * 1024.0);
+  setup.stage = std::make_unique<ConvolutionReverb>(values, kRate, 2);
+  setup.stage->Offer(std::move(state));
+  return setup;
+}
+
+int Run(const Options& options) {
+  const fs::path& cache = options.cache;
+  const int rounds = options.rounds;
+  std::cout << "load average at start: " << LoadAverage() << "\n";
   fs::create_directories(cache);
   const fs::path flac = cache / "spatial-input.flac";
   if (!fs::exists(flac)) {
@@ -134,24 +170,18 @@ int Run(const fs::path& cache, int rounds) {
   for (int length : {1, 5, 20}) {
     const fs::path ir = cache / ("response-" + std::to_string(length) + "s.wav");
     if (!MakeResponse(ir, length)) return 2;
-    UnloadImpulseResponseForTesting();
     const double before = ResidentMib();
-    const auto load_start = Clock::now();
-    if (LoadImpulseResponse(ir.string()) == ImpulseLoad::kFailed) {
+    const ConvolutionSetup setup = SetUpConvolution(ir, values, options.tail_blocks);
+    if (!setup.stage) {
       std::cerr << "kestrel_spatial_bench: cannot load " << ir << "\n";
       return 2;
     }
-    ConvolutionReverb stage(values, kRate, 2);
-    stage.Offer(MakeConvolutionState(kRate));
-    const double load_seconds = Seconds(Clock::now() - load_start);
     const double resident_mib = ResidentMib() - before;
-    // The kernel (both sides) and the delay lines (both sides), each partitions × bins × re, im.
-    const double partitions = static_cast<double>(length) * kRate / kConvolutionBlock;
-    const double state_mib = 4.0 * partitions * (kConvolutionBlock + 1) * 2 * sizeof(float) / (1024.0 * 1024.0);
     std::vector<double> ours, peer, peer_small;
     double peer_rss = 0;
     for (int round = 0; round < rounds; ++round) {
-      ours.push_back(RunStages(samples, {&stage}, 1024));
+      ours.push_back(RunStages(samples, {setup.stage.get()}, 1024));
+      if (!options.peers) continue;
       const PeerRun afir = RunPeer(Ffmpeg(flac, {"-i", ir.string(), "-filter_complex", "[0:a][1:a]afir"}));
       const PeerRun afir_small = RunPeer(
           Ffmpeg(flac, {"-i", ir.string(), "-filter_complex", "[0:a][1:a]afir=minp=1024:maxp=1024"}));
@@ -163,13 +193,13 @@ int Run(const fs::path& cache, int rounds) {
       peer_small.push_back(afir_small.wall_seconds);
       peer_rss = afir.max_rss_mib;
     }
-    const double k = Median(ours), f = Median(peer), fs1024 = Median(peer_small);
-    table.push_back({"convolution, " + std::to_string(length) + " s response, x real time",
-                     Fixed(audio_seconds / k, 0), Fixed(audio_seconds / f, 0),
-                     Fixed(audio_seconds / fs1024, 0), Fixed(k / f, 2),
-                     length == 5 ? ">= 50x and <= 1.00" : "<= 1.00"});
-    memory.push_back({std::to_string(length) + " s", Fixed(state_mib, 1), Fixed(resident_mib, 1), Fixed(load_seconds, 3),
-                      Fixed(peer_rss, 1)});
+    const double k = Median(ours);
+    const double f = options.peers ? Median(peer) : 0, fs1024 = options.peers ? Median(peer_small) : 0;
+    const auto factor = [&](double seconds) { return seconds > 0 ? Fixed(audio_seconds / seconds, 0) : "-"; };
+    table.push_back({"convolution, " + std::to_string(length) + " s response, x real time", factor(k), factor(f),
+                     factor(fs1024), f > 0 ? Fixed(k / f, 2) : "-", length == 5 ? ">= 50x and <= 1.00" : "<= 1.00"});
+    memory.push_back({std::to_string(length) + " s", Fixed(setup.state_mib, 1), Fixed(resident_mib, 1),
+                      Fixed(setup.load_seconds, 3), options.peers ? Fixed(peer_rss, 1) : "-"});
     met = met && k <= f && (length != 5 || audio_seconds / k >= 50);
   }
 
@@ -185,6 +215,7 @@ int Run(const fs::path& cache, int rounds) {
     std::vector<double> ours, peer;
     for (int round = 0; round < rounds; ++round) {
       ours.push_back(RunStages(samples, {&stage}, 1024));
+      if (!options.peers) continue;
       const std::string sofalizer = std::string("sofalizer=sofa=") + kSofa;
       const PeerRun run = RunPeer(Ffmpeg(
           flac, {"-af", surround ? "pan=5.1|FL=c0|FR=c1|FC=0.5*c0+0.5*c1|LFE=0*c0|BL=c0|BR=c1," + sofalizer
@@ -195,9 +226,10 @@ int Run(const fs::path& cache, int rounds) {
       }
       peer.push_back(run.wall_seconds);
     }
-    const double k = Median(ours), f = Median(peer);
+    const double k = Median(ours), f = options.peers ? Median(peer) : 0;
     table.push_back({surround ? "3D audio 5.1, x real time" : "3D audio binaural, x real time",
-                     Fixed(audio_seconds / k, 0), Fixed(audio_seconds / f, 0), "", Fixed(k / f, 2),
+                     Fixed(audio_seconds / k, 0), f > 0 ? Fixed(audio_seconds / f, 0) : "-", "",
+                     f > 0 ? Fixed(k / f, 2) : "-",
                      surround ? "(reported)" : ">= 100x"});
     if (!surround) met = met && audio_seconds / k >= 100;
   }
@@ -205,14 +237,13 @@ int Run(const fs::path& cache, int rounds) {
 
   // Both on, in 10 ms calls.
   for (int length : {5, 20}) {
-    UnloadImpulseResponseForTesting();
-    LoadImpulseResponse((cache / ("response-" + std::to_string(length) + "s.wav")).string());
     EffectValues both = DefaultEffectValues();
-    ConvolutionReverb convolution(both, kRate, 2);
-    convolution.Offer(MakeConvolutionState(kRate));
+    const ConvolutionSetup convolution =
+        SetUpConvolution(cache / ("response-" + std::to_string(length) + "s.wav"), both, options.tail_blocks);
+    if (!convolution.stage) return 2;
     SpatialAudio spatial(both, kRate, 2, hrtf.set);
     std::vector<double> wall, cpu;
-    RunStages(samples, {&convolution, &spatial}, kRate / 100, &wall, &cpu);
+    RunStages(samples, {convolution.stage.get(), &spatial}, kRate / 100, &wall, &cpu);
     const double period = 0.010;
     std::cout << "10 ms calls, convolution (" << length << " s response) and binaural 3D audio, "
               << cpu.size() << " calls: CPU time p99 " << Fixed(100.0 * Percentile(cpu, 0.99) / period, 2)
@@ -222,6 +253,7 @@ int Run(const fs::path& cache, int rounds) {
               << Fixed(100.0 * Percentile(wall, 1.0) / period, 2) << "%\n";
     if (length == 5) met = met && Percentile(cpu, 1.0) < 0.1 * period;
   }
+  std::cout << "load average at end: " << LoadAverage() << "\n";
   return met ? 0 : 1;
 }
 
@@ -229,18 +261,27 @@ int Run(const fs::path& cache, int rounds) {
 }  // namespace kestrel::bench
 
 int main(int argc, char** argv) {
-  std::filesystem::path cache = "bench-cache";
-  int rounds = 3;
+  kestrel::bench::Options options;
   for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string name = argv[i];
+    const std::string name = argv[i], value = argv[i + 1];
     if (name == "--cache") {
-      cache = argv[i + 1];
+      options.cache = value;
     } else if (name == "--rounds") {
-      rounds = std::max(1, std::atoi(argv[i + 1]));
+      options.rounds = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--tail-blocks") {
+      options.tail_blocks.clear();
+      for (std::size_t at = 0; value != "none" && at < value.size();) {
+        const std::size_t comma = std::min(value.find(',', at), value.size());
+        options.tail_blocks.push_back(std::atoi(value.substr(at, comma - at).c_str()));
+        at = comma + 1;
+      }
+    } else if (name == "--peers") {
+      options.peers = value != "off";
     } else {
-      std::cerr << "usage: kestrel_spatial_bench [--cache DIR] [--rounds N]\n";
+      std::cerr << "usage: kestrel_spatial_bench [--cache DIR] [--rounds N] [--tail-blocks N,N... | none] "
+                   "[--peers off]\n";
       return 2;
     }
   }
-  return kestrel::bench::Run(cache, rounds);
+  return kestrel::bench::Run(options);
 }

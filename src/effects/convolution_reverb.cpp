@@ -5,15 +5,45 @@
 
 namespace kestrel {
 
+std::size_t ConvolutionKernel::Bytes() const {
+  std::size_t bytes = left.Bytes() + right.Bytes();
+  for (const TailSegment& segment : tail) bytes += segment.Bytes();
+  return bytes;
+}
+
+std::shared_ptr<const ConvolutionKernel> MakeConvolutionKernel(const float* left, const float* right,
+                                                               int frames, int sample_rate,
+                                                               const std::vector<int>& tail_blocks) {
+  auto kernel = std::make_shared<ConvolutionKernel>();
+  kernel->sample_rate = sample_rate;
+  BlockTransform transform(kConvolutionBlock);
+  const int head = TailStart(frames, kConvolutionBlock, tail_blocks);
+  kernel->left = PartitionedFilter::FromImpulse(left, head, transform);
+  kernel->right = PartitionedFilter::FromImpulse(right, head, transform);
+  kernel->tail = CutTail(left, right, frames, kConvolutionBlock, tail_blocks);
+  return kernel;
+}
+
 ConvolutionState::ConvolutionState(std::shared_ptr<const ConvolutionKernel> made_from)
     : kernel(std::move(made_from)),
       left_in(kConvolutionBlock, kernel->left.partitions),
       right_in(kConvolutionBlock, kernel->right.partitions),
-      spectrum(kConvolutionBlock + 1) {}
+      spectrum(kConvolutionBlock + 1) {
+  for (const TailSegment& segment : kernel->tail) {
+    tail.push_back(std::make_unique<TailSegmentRun>(segment, kConvolutionBlock));
+  }
+}
 
 void ConvolutionState::Clear() {
   left_in.Clear();
   right_in.Clear();
+  for (auto& segment : tail) segment->Clear();
+}
+
+std::size_t ConvolutionState::Bytes() const {
+  std::size_t bytes = left_in.Bytes() + right_in.Bytes() + (spectrum.re.size() + spectrum.im.size()) * sizeof(float);
+  for (const auto& segment : tail) bytes += segment->Bytes();
+  return bytes;
 }
 
 ConvolutionReverb::ConvolutionReverb(const EffectValues& values, int sample_rate, int channels)
@@ -85,6 +115,7 @@ void ConvolutionReverb::Convolve(ConvolutionState& state, float* left, float* ri
   state.spectrum.Clear();
   state.right_in.MultiplyAccumulate(state.kernel->right, state.spectrum);
   FinishBlock(transform_, state.spectrum, scratch_.data(), right);
+  for (auto& segment : state.tail) segment->Step(input_left_.data(), input_right_.data(), left, right);
 }
 
 void ConvolutionReverb::ProcessBlock() {

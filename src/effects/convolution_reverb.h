@@ -7,12 +7,14 @@
 
 #include "effects/dsp_stage.h"
 #include "effects/partitioned_convolution.h"
+#include "effects/tail_convolution.h"
 
 // The convolution reverb (DSP effect 6): the playing stereo stream convolved with a recorded
 // impulse response the user chose, mixed with the dry signal by "Conv Mix" (id 28) and raised or
 // lowered by "Conv Gain" (id 29).
 //
-// Blocks of 1024 frames, transforms of 2048, as many partitions as the response has blocks; the
+// Blocks of 1024 frames, transforms of 2048, partitions of one block for the start of the
+// response and longer ones, worked on a share per block, for the rest (tail_convolution.h); the
 // wet signal lags the dry one by exactly one block. With m = mix/100 and g the gain, every frame
 // becomes g·wet·m + dry·(1 - m), so 0 % is the dry signal untouched. A mono response drives
 // both sides alike; of a response with more channels the first two are used.
@@ -30,8 +32,15 @@ inline constexpr int kConvolutionBlock = 1024;
 // One response at one rate, transformed into partitions; shared by every state made from it.
 struct ConvolutionKernel {
   int sample_rate = 0;
-  PartitionedFilter left, right;
+  PartitionedFilter left, right;   // the head: partitions of one block
+  std::vector<TailSegment> tail;   // the rest, in longer partitions
+  std::size_t Bytes() const;
 };
+
+// The kernel of a response of `frames` frames per side, its tail cut in segments of `tail_blocks`.
+std::shared_ptr<const ConvolutionKernel> MakeConvolutionKernel(
+    const float* left, const float* right, int frames, int sample_rate,
+    const std::vector<int>& tail_blocks = TailBlocks(kConvolutionBlock));
 
 // What one stage convolves with: the kernel and the delay lines sized for it.
 struct ConvolutionState {
@@ -39,7 +48,10 @@ struct ConvolutionState {
   std::shared_ptr<const ConvolutionKernel> kernel;
   InputDelayLine left_in, right_in;
   BlockSpectrum spectrum;
+  std::vector<std::unique_ptr<TailSegmentRun>> tail;  // one per kernel segment
   void Clear();
+  // The memory this state takes beside its kernel.
+  std::size_t Bytes() const;
 };
 
 class ConvolutionReverb final : public DspStage {

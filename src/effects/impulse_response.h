@@ -9,7 +9,7 @@
 namespace kestrel {
 
 // Longer responses are cut to this: a 20-second tail already rings far beyond any room, and the
-// work of each block grows with the length (at 44.1 kHz, 20 s is 862 partitions per side).
+// memory and work grow with the length (at 44.1 kHz, 20 s takes about 30 MiB).
 inline constexpr double kMaxImpulseSeconds = 20.0;
 
 struct ImpulseResponse {

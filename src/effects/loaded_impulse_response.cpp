@@ -50,12 +50,7 @@ std::unique_ptr<ConvolutionState> MakeConvolutionState(int sample_rate) {
   if (!loaded.response || sample_rate <= 0) return nullptr;
   if (!loaded.kernel || loaded.kernel->sample_rate != sample_rate) {
     const ImpulseResponse at_rate = ResampleImpulseResponse(*loaded.response, sample_rate);
-    BlockTransform transform(kConvolutionBlock);
-    auto kernel = std::make_shared<ConvolutionKernel>();
-    kernel->sample_rate = sample_rate;
-    kernel->left = PartitionedFilter::FromImpulse(at_rate.left.data(), at_rate.frames(), transform);
-    kernel->right = PartitionedFilter::FromImpulse(at_rate.right.data(), at_rate.frames(), transform);
-    loaded.kernel = std::move(kernel);
+    loaded.kernel = MakeConvolutionKernel(at_rate.left.data(), at_rate.right.data(), at_rate.frames(), sample_rate);
   }
   return std::make_unique<ConvolutionState>(loaded.kernel);
 }

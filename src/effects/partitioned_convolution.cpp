@@ -30,13 +30,14 @@ BlockTransform::~BlockTransform() {
   av_free(spectrum_);
 }
 
-void BlockTransform::Forward(const float* samples, float* re, float* im) {
+void BlockTransform::Forward(const float* first_half, const float* second_half, float* re, float* im) {
   if (!ok()) {
     std::fill(re, re + bins(), 0.0f);
     std::fill(im, im + bins(), 0.0f);
     return;
   }
-  std::copy(samples, samples + 2 * block_, time_);
+  std::copy(first_half, first_half + block_, time_);
+  std::copy(second_half, second_half + block_, time_ + block_);
   forward_fn_(forward_, spectrum_, time_, sizeof(float));
   for (int k = 0; k <= block_; ++k) {
     re[k] = spectrum_[2 * k];
@@ -82,19 +83,29 @@ void BlockSpectrum::Clear() {
   std::fill(im.begin(), im.end(), 0.0f);
 }
 
-InputDelayLine::InputDelayLine(int block, int partitions)
+InputDelayLine::InputDelayLine(int block, int partitions, bool keeps_history)
     : block_(block),
       partitions_(std::max(partitions, 1)),
-      history_(2 * static_cast<std::size_t>(block), 0.0f),
+      history_(keeps_history ? 2 * static_cast<std::size_t>(block) : 0, 0.0f),
       re_(static_cast<std::size_t>(partitions_) * (block + 1), 0.0f),
       im_(re_.size(), 0.0f) {}
 
 void InputDelayLine::PushBlock(const float* block_samples, BlockTransform& transform) {
   std::copy(history_.begin() + block_, history_.end(), history_.begin());
   std::copy(block_samples, block_samples + block_, history_.begin() + block_);
+  PushTransformed(history_.data(), history_.data() + block_, transform);
+}
+
+void InputDelayLine::PushTransformed(const float* block_before, const float* new_block,
+                                     BlockTransform& transform) {
+  const Slot slot = AdvanceSlot();
+  transform.Forward(block_before, new_block, slot.re, slot.im);
+}
+
+InputDelayLine::Slot InputDelayLine::AdvanceSlot() {
   newest_ = (newest_ + 1) % partitions_;
   const std::size_t at = static_cast<std::size_t>(newest_) * (block_ + 1);
-  transform.Forward(history_.data(), re_.data() + at, im_.data() + at);
+  return {re_.data() + at, im_.data() + at};
 }
 
 namespace {
@@ -121,14 +132,20 @@ void ComplexMultiplyAdd(int bins, float gain, const float* __restrict x_re, cons
 
 void InputDelayLine::MultiplyAccumulate(const PartitionedFilter& filter, BlockSpectrum& out,
                                         float gain) const {
+  MultiplyAccumulateBins(filter, out, 0, block_ + 1, gain);
+}
+
+void InputDelayLine::MultiplyAccumulateBins(const PartitionedFilter& filter, BlockSpectrum& out,
+                                            int first_bin, int end_bin, float gain) const {
   const int bins = block_ + 1;
   const int count = std::min(partitions_, filter.partitions);
   for (int j = 0; j < count; ++j) {
     int slot = newest_ - j;
     if (slot < 0) slot += partitions_;
-    const std::size_t at = static_cast<std::size_t>(slot) * bins;
-    ComplexMultiplyAdd(bins, gain, re_.data() + at, im_.data() + at, filter.re_of(j), filter.im_of(j),
-                       out.re.data(), out.im.data());
+    const std::size_t at = static_cast<std::size_t>(slot) * bins + first_bin;
+    const std::size_t tap = static_cast<std::size_t>(j) * bins + first_bin;
+    ComplexMultiplyAdd(end_bin - first_bin, gain, re_.data() + at, im_.data() + at, filter.re.data() + tap,
+                       filter.im.data() + tap, out.re.data() + first_bin, out.im.data() + first_bin);
   }
 }
 

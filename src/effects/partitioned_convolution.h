@@ -34,7 +34,9 @@ class BlockTransform {
   bool ok() const { return forward_ != nullptr && inverse_ != nullptr; }
 
   // 2B samples to B + 1 bins.
-  void Forward(const float* samples, float* re, float* im);
+  void Forward(const float* samples, float* re, float* im) { Forward(samples, samples + block_, re, im); }
+  // The same with the two halves apart.
+  void Forward(const float* first_half, const float* second_half, float* re, float* im);
   // B + 1 bins back to 2B samples, scaled so Inverse(Forward(x)) == x.
   void Inverse(const float* re, const float* im, float* samples);
 
@@ -57,6 +59,7 @@ struct PartitionedFilter {
   std::vector<float> re, im;  // partitions × (B + 1)
 
   int bins() const { return block + 1; }
+  std::size_t Bytes() const { return (re.size() + im.size()) * sizeof(float); }
   const float* re_of(int t) const { return re.data() + static_cast<std::size_t>(t) * bins(); }
   const float* im_of(int t) const { return im.data() + static_cast<std::size_t>(t) * bins(); }
 
@@ -74,15 +77,28 @@ struct BlockSpectrum {
 // One input signal's frequency-domain delay line.
 class InputDelayLine {
  public:
-  InputDelayLine(int block, int partitions);
+  // `keeps_history` false: the caller keeps the input and gives PushTransformed both blocks.
+  InputDelayLine(int block, int partitions, bool keeps_history = true);
 
   int partitions() const { return partitions_; }
   // Takes the next B input samples: transforms them with the block before and makes them the
   // newest slot.
   void PushBlock(const float* block_samples, BlockTransform& transform);
+  // The same from the caller's own input: the block before and the new block.
+  void PushTransformed(const float* block_before, const float* new_block, BlockTransform& transform);
+  // Makes the next slot the newest and gives its B + 1 bins to the caller to fill.
+  struct Slot {
+    float* re;
+    float* im;
+  };
+  Slot AdvanceSlot();
   // Adds gain × Σ over partitions j of slot(newest - j) × filter partition j to `out` (over as
   // many partitions as both have).
   void MultiplyAccumulate(const PartitionedFilter& filter, BlockSpectrum& out, float gain = 1.0f) const;
+  // The same for bins first_bin ... end_bin - 1 only, so the work of one block can be shared out.
+  void MultiplyAccumulateBins(const PartitionedFilter& filter, BlockSpectrum& out, int first_bin,
+                              int end_bin, float gain = 1.0f) const;
+  std::size_t Bytes() const { return (history_.size() + re_.size() + im_.size()) * sizeof(float); }
   // Silence, as if nothing had been played.
   void Clear();
 

@@ -111,6 +111,56 @@ TEST_F(ConvolutionTest, MatchesDirectConvolutionWithALongStereoResponse) {
   EXPECT_LT(std::sqrt(error / energy), 1e-4);
 }
 
+// Long responses are convolved partly in longer partitions worked on over several blocks: the
+// result is still the exact convolution, one block late, whatever the call sizes.
+TEST_F(ConvolutionTest, LongResponsesMatchDirectConvolutionThroughEverySegment) {
+  struct Case {
+    int ir_frames;  // 60,000: the head and several partitions of the first segment; 150,000: both
+    unsigned seed;
+  };
+  for (const Case& c : {Case{60000, 20}, Case{150000, 21}}) {
+    SCOPED_TRACE(c.ir_frames);
+    const Samples ir = Noise(2 * static_cast<std::size_t>(c.ir_frames), c.seed);
+    auto stage = StageWith(WriteWav(temp_, "hall.wav", ir, 2));
+    const int frames = c.ir_frames + 3 * kBlock + 5000;
+    const Samples input = Noise(2 * static_cast<std::size_t>(frames), c.seed + 1);
+    const Samples output = Through(*stage, input, c.seed + 2);
+    // Every 211th frame from the second block on: each lies in a different place of the
+    // segments' periods, and the sum over the whole response is checked there.
+    double error = 0, energy = 0;
+    for (int f = kBlock + 11; f < frames; f += 211) {
+      const int n = f - kBlock;
+      for (int ch = 0; ch < 2; ++ch) {
+        double expected = 0;
+        for (int k = 0; k < c.ir_frames && k <= n; ++k) expected += double(ir[2 * k + ch]) * input[2 * (n - k) + ch];
+        const double diff = output[2 * f + ch] - expected;
+        error += diff * diff;
+        energy += expected * expected;
+      }
+    }
+    EXPECT_LT(std::sqrt(error / energy), 1e-4);
+  }
+}
+
+TEST_F(ConvolutionTest, ALongResponseStillLagsTheDrySignalByExactlyOneBlock) {
+  // A click through a 150,000-frame response gives the response back sample for sample, one
+  // block after the click, in the head and in both segments alike.
+  constexpr int kIrFrames = 150000, kClick = 300;
+  const Samples ir = Noise(2 * kIrFrames, 22);
+  auto stage = StageWith(WriteWav(temp_, "hall.wav", ir, 2));
+  Samples input(2 * static_cast<std::size_t>(kClick + kBlock + kIrFrames + 100), 0.0f);
+  input[2 * kClick] = 1.0f;
+  input[2 * kClick + 1] = -1.0f;
+  const Samples output = Through(*stage, input, 23);
+  const int frames = static_cast<int>(output.size() / 2);
+  for (int f = 0; f < frames; ++f) {
+    const int k = f - kClick - kBlock;
+    const bool inside = k >= 0 && k < kIrFrames;
+    ASSERT_NEAR(output[2 * f], inside ? ir[2 * k] : 0.0f, 1e-5f) << f;
+    ASSERT_NEAR(output[2 * f + 1], inside ? -ir[2 * k + 1] : 0.0f, 1e-5f) << f;
+  }
+}
+
 TEST_F(ConvolutionTest, MixAndGainFollowTheirLaw) {
   const Samples ir = Noise(3000, 4);  // mono
   const std::string path = WriteWav(temp_, "mono.wav", ir, 1);
@@ -147,10 +197,11 @@ TEST_F(ConvolutionTest, WithoutAResponseTheAudioPassesUnchanged) {
 }
 
 TEST_F(ConvolutionTest, ASeekForgetsWhatRangBefore) {
-  auto stage = StageWith(WriteWav(temp_, "long.wav", Noise(20000, 7), 1));
+  // Long enough for both later segments, which would still hold results made before the seek.
+  auto stage = StageWith(WriteWav(temp_, "long.wav", Noise(70000, 7), 1));
   Through(*stage, Noise(2 * 6000, 8));
   stage->Reset();
-  const Samples after = Through(*stage, Samples(2 * 6000, 0.0f));
+  const Samples after = Through(*stage, Samples(2 * 72000, 0.0f));
   EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float s) { return s == 0.0f; }));
 }
 

@@ -17,12 +17,8 @@ std::unique_ptr<kestrel::ConvolutionState> StateOf(int frames, unsigned seed) {
   std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
   std::vector<float> impulse(static_cast<std::size_t>(frames));
   for (float& sample : impulse) sample = uniform(random);
-  kestrel::BlockTransform transform(kestrel::kConvolutionBlock);
-  auto kernel = std::make_shared<kestrel::ConvolutionKernel>();
-  kernel->sample_rate = 44100;
-  kernel->left = kestrel::PartitionedFilter::FromImpulse(impulse.data(), frames, transform);
-  kernel->right = kestrel::PartitionedFilter::FromImpulse(impulse.data(), frames, transform);
-  return std::make_unique<kestrel::ConvolutionState>(kernel);
+  return std::make_unique<kestrel::ConvolutionState>(
+      kestrel::MakeConvolutionKernel(impulse.data(), impulse.data(), frames, 44100));
 }
 
 }  // namespace
@@ -42,7 +38,10 @@ int main() {
     }
   });
   for (int swap = 0; swap < 100; ++swap) {
-    stage.Offer(StateOf(1000 + 37 * swap, static_cast<unsigned>(swap)));
+    // Every fourth response is long enough to be convolved in segments too (the longest in both),
+    // so states leave while their segments are half way through their work.
+    const int frames = swap % 4 == 3 ? 20000 + 1500 * swap : 1000 + 37 * swap;
+    stage.Offer(StateOf(frames, static_cast<unsigned>(swap)));
     const long seen = calls.load();
     while (calls.load() < seen + 3) std::this_thread::yield();
   }
