@@ -59,6 +59,9 @@ struct Engine {
   std::atomic<bool> eof_reached{false};
   // The end of the current file was reported; cleared when a file starts or leaves its end.
   std::atomic<bool> end_reported{false};
+  // Set by a load or a stop until the next file starts: the positions still queued from the file
+  // before are stale and must not be shown (or remembered) as the new file's.
+  std::atomic<bool> awaiting_start{false};
   // Read four times a second by the status line and the title: mirrored too, since asking mpv
   // waits for its core, which is busy while a file opens.
   std::mutex title_mutex;
@@ -140,7 +143,7 @@ void OnPropertyChange(Engine& engine, const mpv_event& event) {
   const Watched before = watched();
   switch (event.reply_userdata) {
     case kTimePos:
-      if (is_double) engine.time_pos = *static_cast<const double*>(property->data);
+      if (is_double && !engine.awaiting_start) engine.time_pos = *static_cast<const double*>(property->data);
       break;
     case kDuration:
       if (is_double) engine.duration = *static_cast<const double*>(property->data);
@@ -186,6 +189,7 @@ void EventLoop(mpv_handle* handle) {
         break;
       case MPV_EVENT_START_FILE:
         engine.end_reported = false;
+        engine.awaiting_start = false;
         break;
       case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event->data);
@@ -420,6 +424,8 @@ bool LoadMedia(const std::string& path_or_url) {
   if (!engine.handle) return false;
   engine.eof_reached = false;
   engine.idle_active = false;
+  engine.awaiting_start = true;
+  engine.time_pos = 0;
   const int result = [&] {
     const char* words[] = {"loadfile", path_or_url.c_str(), nullptr};
     return Mpv().command(engine.handle, words);
@@ -442,6 +448,7 @@ void SeekAbsolute(double seconds) { Seek(seconds, "absolute"); }
 void StopMedia() {
   Engine& engine = TheEngine();
   if (!engine.handle) return;
+  engine.awaiting_start = true;
   RunCommand({"stop"});
   engine.time_pos = 0;
   engine.duration = 0;

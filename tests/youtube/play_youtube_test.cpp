@@ -245,6 +245,9 @@ class HybridTest : public PlayYouTubeTest {
  protected:
   void SetUp() override {
     PlayYouTubeTest::SetUp();
+    // The cached file takes over playing and is paused right after it opens: in real time, not
+    // as fast as the device can go, or a loaded machine plays it on to its end before the pause.
+    audio::SetNullDeviceSpeed(1);
     video::SetLibraryPlacesForTesting(video::LibraryPlacesOfThisProcess());
     video::ForgetVideoLibraryForTesting();
     if (!video::IsVideoEngineAvailable()) GTEST_SKIP() << "libmpv is not installed";
