@@ -75,15 +75,15 @@ TEST(IdleOutputTest, StoppedPausedAndEndedPlayersSleepAndPlayWakesThem) {
 }
 
 // Untimed (a render, the null device at full speed) the device fills the rings itself: the update
-// thread is not woken by a period while a long item plays, only to report its end. The item is
-// made to take a while (each block waits a little in a DSP), long enough for the old period of
-// 100 ms to have woken the update thread many times.
+// thread is not woken by a period while a long item plays, only to report its end. The period is
+// set to its shortest, 5 ms, so that a period-driven update thread would have woken many times
+// while the minute of sound was rendered.
 TEST(IdleOutputTest, AnUntimedDeviceFillsItselfAndWakesTheUpdateThreadOnlyForTheEnd) {
   SetNullDeviceSpeed(0);
+  SetConfig(Config::kUpdatePeriodMs, 5);
   ASSERT_TRUE(InitOutput(1, 44100));
   const Handle channel = MakeSine(60);
   ASSERT_NE(channel, 0u);
-  ASSERT_NE(SetDsp(channel, [](float*, int, int, int) { std::this_thread::sleep_for(200us); }, 0), 0u);
   ASSERT_TRUE(WaitUntil(UpdateThreadParked));
   const Wakeups before;
   ASSERT_TRUE(Play(channel, false));
@@ -93,6 +93,7 @@ TEST(IdleOutputTest, AnUntimedDeviceFillsItselfAndWakesTheUpdateThreadOnlyForThe
   // Play's wake-up, the end's report and the pass that parks again.
   EXPECT_LE(after.update - before.update, 3u);
   ASSERT_TRUE(FreeOutput());
+  SetConfig(Config::kUpdatePeriodMs, 100);
   SetNullDeviceSpeed(1);
 }
 

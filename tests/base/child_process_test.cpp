@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/wait_until.h"
+
 namespace kestrel {
 namespace {
 
@@ -69,10 +71,10 @@ TEST(ChildProcess, KillAllEndsEveryRunningChild) {
   std::atomic<bool> ended{false};
   std::thread killer([&] {
     // Kills until the run has ended: the child may not be registered at the first attempt.
-    while (!ended) {
+    test::WaitUntil([&] {
       KillAllChildProcesses();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return ended.load();
+    }, std::chrono::minutes(5));
   });
   const ChildRunResult run = RunChildProcess("/bin/sh", {"-c", "sleep 3600"});
   ended = true;
