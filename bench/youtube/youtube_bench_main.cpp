@@ -28,6 +28,7 @@
 #include "engine/open_media.h"
 #include "engine/transport.h"
 #include "net/fixture_http_server.h"
+#include "support/wait_until.h"
 #include "video/video_engine.h"
 #include "youtube/audio_cache.h"
 #include "youtube/play_youtube.h"
@@ -60,14 +61,10 @@ int Run(const std::vector<std::string>& words) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Waits on a condition, asked every millisecond so that the wait adds little to what is timed.
 template <typename Condition>
 bool WaitFor(Condition condition) {
-  const auto give_up = Clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (Clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return kestrel::test::WaitUntil(condition, std::chrono::seconds(30), std::chrono::milliseconds(1));
 }
 
 double Median(std::vector<double> values) {
@@ -143,7 +140,10 @@ int main(int argc, char** argv) {
     }
     hybrid.push_back(Since(start) * 1000);
     kestrel::CloseMedia();
-    while (kestrel::youtube::DownloadRunning(hybrid_id)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WaitFor([&] { return !kestrel::youtube::DownloadRunning(hybrid_id); })) {
+      std::fprintf(stderr, "the hybrid download did not end\n");
+      return 2;
+    }
 
     start = Clock::now();
     if (Run({"mpv", "--no-config", "--no-video", "--vo=null", "--ao=null", "--end=0.1", "--ytdl=yes",
