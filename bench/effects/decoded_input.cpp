@@ -1,8 +1,11 @@
 #include "effects/decoded_input.h"
 
 #include <cstdint>
+#include <iostream>
+#include <string>
 
 #include "audio/audio.h"
+#include "audio/bench_inputs.h"
 
 namespace kestrel::bench {
 
@@ -17,6 +20,21 @@ std::vector<float> DecodeAll(const std::filesystem::path& file) {
     samples.insert(samples.end(), buffer.begin(), buffer.begin() + bytes / 4);
   }
   audio::FreeStream(channel);
+  return samples;
+}
+
+std::vector<float> ToneInput(const std::filesystem::path& flac, int seconds) {
+  if (!std::filesystem::exists(flac)) {
+    std::vector<std::string> arguments = ToneSignalInput(seconds);
+    arguments.insert(arguments.end(), {"-c:a", "flac"});
+    if (!RunFfmpegTo(arguments, flac)) return {};
+  }
+  std::vector<float> samples = DecodeAll(flac);
+  constexpr std::size_t kStereoRate = 2 * 44100;
+  if (samples.size() < kStereoRate * static_cast<std::size_t>(seconds - 1)) {
+    std::cerr << "cannot decode " << flac << "\n";
+    return {};
+  }
   return samples;
 }
 

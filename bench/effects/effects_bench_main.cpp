@@ -206,16 +206,8 @@ bool TimeChainWhilePlaying(const fs::path& file, double seconds, CallTimes* time
 int Run(const fs::path& cache, int rounds) {
   fs::create_directories(cache);
   const fs::path flac = cache / "effects-input.flac";
-  if (!fs::exists(flac)) {
-    std::vector<std::string> arguments = ToneSignalInput(kSeconds);
-    arguments.insert(arguments.end(), {"-c:a", "flac"});
-    if (!RunFfmpegTo(arguments, flac)) return 2;
-  }
-  const std::vector<float> samples = DecodeAll(flac);
-  if (samples.size() < static_cast<std::size_t>(kRate) * 2 * (kSeconds - 1)) {
-    std::cerr << "kestrel_effects_bench: cannot decode " << flac << "\n";
-    return 2;
-  }
+  const std::vector<float> samples = ToneInput(flac, kSeconds);
+  if (samples.empty()) return 2;
   const double audio_seconds = static_cast<double>(samples.size() / 2) / kRate;
 
   std::cout << "load average before: " << LoadAverage() << "; rounds: " << rounds << "\n";
