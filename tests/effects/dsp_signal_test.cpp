@@ -15,6 +15,7 @@
 #include "effects/freeverb.h"
 #include "effects/stereo_width.h"
 #include "storage/settings.h"
+#include "stereo_measures.h"
 
 // Each stage of the effect chain on generated audio, measured: levels, delays, decay times.
 namespace kestrel {
@@ -63,14 +64,8 @@ Samples Through(DspStage& stage, Samples samples, int call_frames = 1024) {
   return samples;
 }
 
-// RMS of one channel (0 left, 1 right) over frames [from, to).
-double Rms(const Samples& s, int channel, int from, int to) {
-  double sum = 0;
-  for (int f = from; f < to; ++f) sum += double(s[2 * f + channel]) * s[2 * f + channel];
-  return std::sqrt(sum / std::max(1, to - from));
-}
-
-double Db(double ratio) { return 20.0 * std::log10(ratio); }
+using test::Db;
+using test::Rms;
 
 bool BitIdentical(const Samples& a, const Samples& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;

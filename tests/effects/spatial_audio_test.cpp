@@ -11,6 +11,7 @@
 #include "effects/spatial_audio.h"
 #include "i18n/translate.h"
 #include "storage/settings.h"
+#include "stereo_measures.h"
 #include "support/temp_folder.h"
 
 // 3D audio with the MIT KEMAR measurements libmysofa installs: where sounds land, the latency,
@@ -45,13 +46,8 @@ Samples Through(DspStage& stage, Samples samples, int fixed_call = 0, unsigned s
   return samples;
 }
 
-double Rms(const Samples& s, int channel, int from, int to) {
-  double sum = 0;
-  for (int f = from; f < to; ++f) sum += double(s[2 * f + channel]) * s[2 * f + channel];
-  return std::sqrt(sum / std::max(1, to - from));
-}
-
-double Db(double ratio) { return 20.0 * std::log10(ratio); }
+using test::Db;
+using test::Rms;
 
 class SpatialAudioTest : public ::testing::Test {
  protected:

@@ -28,16 +28,10 @@
 #include "storage/hotkey_store.h"
 #include "storage/settings.h"
 #include "support/dialog_walk.h"
+#include "support/temp_folder.h"
 
 namespace kestrel {
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class OptionsDialogTest : public test::AudioOutputTest {
  protected:
@@ -151,7 +145,7 @@ TEST_F(OptionsDialogTest, OkStoresThePagesAndSavesTheFile) {
   EXPECT_EQ(TheSettings().remember_pos_minutes, 10);
   EXPECT_EQ(TheSettings().max_voices, 256);
   EXPECT_EQ(TheSettings().recording_format, 2);
-  const std::string file = ReadFile(SettingsFilePath());
+  const std::string file = test::ReadWholeFile(SettingsFilePath());
   EXPECT_NE(file.find("RememberState=1"), std::string::npos);
   EXPECT_NE(file.find("MaxVoices=256"), std::string::npos);
 }
@@ -162,7 +156,7 @@ TEST_F(OptionsDialogTest, CancelLeavesTheFileByteIdenticalAndKeepsOnlyWhatActedA
       "; my settings\r\n[Playback]\r\nRememberPosMinutes=15\r\nVolume = 80\r\n[Recording]\r\nPath=\r\n"
       "[Other]\r\nKey=value\r\n";
   LoadIni(original);
-  const std::string before = ReadFile(SettingsFilePath());
+  const std::string before = test::ReadWholeFile(SettingsFilePath());
   ASSERT_EQ(before, original);
   const Settings loaded = TheSettings();
   std::vector<std::string> loaded_ir;
@@ -180,7 +174,7 @@ TEST_F(OptionsDialogTest, CancelLeavesTheFileByteIdenticalAndKeepsOnlyWhatActedA
   Find<QPushButton>(*dialog, opt::kCancel).click();
 
   EXPECT_EQ(dialog->result(), QDialog::Rejected);
-  EXPECT_EQ(ReadFile(SettingsFilePath()), before);
+  EXPECT_EQ(test::ReadWholeFile(SettingsFilePath()), before);
   EXPECT_EQ(TheSettings().remember_state, loaded.remember_state);
   EXPECT_EQ(TheSettings().eq_bass_freq, loaded.eq_bass_freq);
   EXPECT_TRUE(TheSettings().recording_path.empty());  // the Music folder was only shown
@@ -280,7 +274,7 @@ TEST_F(OptionsDialogTest, TheHotkeysPageActsAndSavesAtOnceWhateverTheDialogEndsW
   Find<QCheckBox>(*dialog, opt::kHotkeysEnabled).setChecked(false);
   Find<QPushButton>(*dialog, opt::kCancel).click();
 
-  const std::string file = ReadFile(SettingsFilePath());
+  const std::string file = test::ReadWholeFile(SettingsFilePath());
   EXPECT_NE(file.find("Enabled=0"), std::string::npos);
   EXPECT_NE(file.find("Count=2"), std::string::npos);
   EXPECT_NE(file.find("Hotkey0=5,112,3"), std::string::npos);

@@ -16,16 +16,10 @@
 #include "options/options_seams.h"
 #include "storage/settings.h"
 #include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 namespace kestrel {
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -95,11 +89,11 @@ TEST_F(OptionsFormTest, OpensWithTheStoredValuesAndTheFallbackItems) {
 
 TEST_F(OptionsFormTest, OpeningShowsTheMusicFolderForAnEmptyRecordingFolderButStoresNothing) {
   LoadIni("[Recording]\nPath=\n");
-  const std::string before = ReadFile(SettingsFilePath());
+  const std::string before = test::ReadWholeFile(SettingsFilePath());
   const OptionsForm form = OpenOptionsForm();
   EXPECT_FALSE(form.Text(opt::kRecordingPath).empty());
   EXPECT_TRUE(TheSettings().recording_path.empty());
-  EXPECT_EQ(ReadFile(SettingsFilePath()), before);
+  EXPECT_EQ(test::ReadWholeFile(SettingsFilePath()), before);
 }
 
 TEST(OptionNumbers, ReadLikeTheirFieldsDo) {
@@ -342,8 +336,8 @@ TEST_F(OptionsFormTest, TheFileAfterOkMatchesTheGoldenFile) {
   form.texts[opt::kApiKey] = "key-123";
   ASSERT_TRUE(ApplyOptionsForm(form));
   const std::filesystem::path golden = std::filesystem::path(KESTREL_OPTIONS_DATA) / "after_ok.ini";
-  if (std::getenv("KESTREL_WRITE_GOLDEN")) WriteFile(golden, ReadFile(SettingsFilePath()));
-  EXPECT_EQ(ReadFile(SettingsFilePath()), ReadFile(golden));
+  if (std::getenv("KESTREL_WRITE_GOLDEN")) WriteFile(golden, test::ReadWholeFile(SettingsFilePath()));
+  EXPECT_EQ(test::ReadWholeFile(SettingsFilePath()), test::ReadWholeFile(golden));
 }
 
 TEST_F(OptionsFormTest, OkStepsRunInTheirFixedOrder) {
